@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace pelmar {
+
+// Turns a kHz text into a band name of the band menu ("160m" .. "70cm").
+class BandTable {
+public:
+    // The band whose exclusive bounds hold the kHz text as a number; empty when the text
+    // is not all digits or lies in no band.
+    static std::string_view bandOf(std::string_view khz);
+};
+
+}  // namespace pelmar

@@ -1,0 +1,48 @@
+#include "core/MainControls.h"
+
+namespace pelmar {
+
+namespace {
+
+constexpr Colour kYellow = 0x0000FFFF;
+constexpr Colour kRed = 0x000000FF;
+constexpr Colour kSystemHighlightText = 0x8000000E;
+
+}  // namespace
+
+MainControls::MainControls() {
+    Label18.caption = "MixW2.log";
+    BandDisplay.caption = "band";
+    ModDisplay.caption = "mode";
+    for (Label* l : {&stncall, &DispFilename}) l->backColour = kYellow, l->textColour = kRed;
+    for (Label* l : {&userinfo, &DispConf}) l->backColour = kYellow;
+    for (Label* l : {&BandDisplay, &ModDisplay}) l->backColour = kRed, l->textColour = kSystemHighlightText;
+    Line1.visible = false;
+    Line2.visible = false;
+    SelOpen.caption = "open NO QSL rcvd only";
+    AutoSelOn.caption = "Autoselect";
+    ListOfLogfiles.visible = false;
+    MasterTimer = {200, true};
+    Blinktimer = {750, false};
+    for (int r = 0; r < kGridRows; ++r) {
+        qslsflag[r].caption = "Check1";
+        QSLS[r].backColour = 0x80000009;
+        QSL[r].backColour = kWhite;
+        qsoindex[r].backColour = 0x00C0FFFF;
+        for (Label* l : {&qsodate[r], &qsotime[r], &qsoband[r], &qsomode[r]}) l->textColour = 0x00800000;
+    }
+    SelLogFile.caption = "Select Logfile";
+    DelBakFiles.caption = "Delete Backup LogFiles";
+    const char* bands[kBandItems] = {"All Bands", "160m", "80m", "40m", "30m", "20m", "17m",
+                                     "15m",       "12m",  "10m", "6m",  "2m",  "70cm"};
+    for (int i = 0; i < kBandItems; ++i) band[i].caption = bands[i];
+    mode[0].caption = "All Modes";
+    for (int i = 1; i <= kModeItems; ++i) mode[i].caption = "-";
+}
+
+QsoRow MainControls::row(int r) {
+    return {qslsflag[r], QSLS[r], qslflag[r], QSL[r], qsodate[r], qsotime[r],
+            qsoband[r],  qsomode[r], qsoindex[r], qsoline[r]};
+}
+
+}  // namespace pelmar

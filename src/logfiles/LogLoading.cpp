@@ -1,0 +1,135 @@
+#include "logfiles/LogLoading.h"
+
+#include "core/Context.h"
+#include "core/Display.h"
+#include "core/LogLine.h"
+#include "platform/LineReader.h"
+
+namespace pelmar {
+
+namespace {
+
+constexpr std::string_view kMarkerLine = "Rq4Tn8Wd2Hm6";
+
+std::string countText(std::int32_t n, const char* fixed) { return " " + std::to_string(n) + fixed; }
+
+std::string baseName(const std::string& name) { return name.substr(0, name.find('.')); }
+
+bool writeMarker(Context& ctx, std::string* reason) {
+    auto out = ctx.files.openWrite(ctx.appPath("\\PelmarBackup\\sysdat.dat"), WriteMode::Truncate, reason);
+    if (!out) return false;
+    LineWriter writer(*out);
+    if (!writer.writeLine(kMarkerLine) || !writer.flush() || !out->close()) {
+        if (reason) *reason = out->error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string failureText(const std::string& what, const std::string& path, const std::string& reason) {
+    return what + "\n" + path + "\n" + reason;
+}
+
+void Load_Calls_List(Context& ctx) {
+    SessionState& s = ctx.state;
+    s.linecount = 0;
+    std::string reason;
+    auto input = ctx.files.openRead(ctx.logPath(), &reason);
+    if (input) {
+        LineReader reader(*input);
+        std::string_view line;
+        while (reader.next(line)) {
+            ++s.linecount;
+            if (auto call = fieldOf(line, 2)) ctx.win.callslist.addItem(*call);
+        }
+        if (reader.failed()) reason = reader.error();
+    }
+    if (!reason.empty()) {
+        // Whatever could not be read counts as not there: the state of an empty log.
+        ctx.win.callslist.clear();
+        s.linecount = 0;
+    }
+    ctx.win.loginfo.caption = countText(s.linecount, " entries");
+    ctx.win.callslist.item(0);  // sort the list in one go while loading
+    if (!reason.empty()) {
+        ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()), reason),
+                                 kErrorTitle);
+    }
+}
+
+void Ensure_Backup_Folder(Context& ctx) {
+    if (writeMarker(ctx, nullptr)) return;
+    std::string reason;
+    fs::path folder = ctx.appPath("\\PelmarBackup");
+    if (!ctx.files.createFolder(folder, &reason)) {
+        ctx.messages.information(failureText("Cannot create the backup folder", displayPath(folder), reason),
+                                 kErrorTitle);
+        return;
+    }
+    if (!writeMarker(ctx, &reason)) {
+        ctx.messages.information(
+            failureText("Cannot write the marker file", displayPath(ctx.appPath("\\PelmarBackup\\sysdat.dat")),
+                        reason),
+            kErrorTitle);
+    }
+}
+
+void Create_Filename(Context& ctx) {
+    LocalDateTime now = ctx.clock.now();
+    ctx.state.backupname =
+        "\\" + baseName(ctx.state.logname) + "_Log_" + eightDigitDate(now) + "_" + fourDigitTime(now) + ".bak";
+}
+
+void Backup_Logfile(Context& ctx) {
+    Create_Filename(ctx);
+    ctx.state.usercall.clear();
+    // A log that cannot be opened was reported by Load_Calls_List just before; a file
+    // that is not there gets no backup.
+    auto input = ctx.files.openRead(ctx.logPath(), nullptr);
+    if (!input) return;
+
+    fs::path target = pathBelow(ctx.appPath("\\PelmarBackup"), ctx.state.backupname);
+    std::string reason;
+    auto out = ctx.files.openWrite(target, WriteMode::Truncate, &reason);
+    LineReader reader(*input);
+    std::string lastLine;
+    std::string_view line;
+    bool any = false;
+    std::unique_ptr<LineWriter> writer;
+    if (out) writer = std::make_unique<LineWriter>(*out);
+    while (reader.next(line)) {
+        any = true;
+        if (writer && !writer->writeLine(line) && reason.empty()) reason = out->error();
+        lastLine.assign(line);
+    }
+    if (writer && reason.empty() && (!writer->flush() || !out->close())) reason = out->error();
+    if (reader.failed()) {
+        ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()),
+                                             reader.error()),
+                                 kErrorTitle);
+        return;
+    }
+    if (any) ctx.state.usercall = fieldOf(lastLine, 1).value_or(std::string_view{});
+    if (!reason.empty()) {
+        ctx.messages.information(failureText("Cannot write the backup file", displayPath(target), reason),
+                                 kErrorTitle);
+    }
+}
+
+void Open_Selected_Log(Context& ctx) {
+    SessionState& s = ctx.state;
+    ctx.win.Label18.caption = s.selname;
+    s.logname = s.selname;
+    ctx.win.DispFilename.caption = baseName(s.logname);
+    Reset_Log_State(ctx);
+    Load_Calls_List(ctx);
+    Backup_Logfile(ctx);
+    s.modefilter = "All Modes";
+    ctx.win.ModDisplay.caption = "All Modes";
+    s.bandfilter = "All Bands";
+    ctx.win.BandDisplay.caption = "All Bands";
+}
+
+}  // namespace pelmar

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace pelmar {
+
+struct Context;
+
+inline constexpr const char* kErrorTitle = "System Error Information";
+inline constexpr const char* kInfoTitle = "System Information";
+
+// Counts the log's lines and adds field 2 of each to the calls list. A log that cannot
+// be read is reported in a message box and loads as an empty log.
+void Load_Calls_List(Context& ctx);
+// Writes the marker file, creating the backup folder when needed; reports a failure.
+void Ensure_Backup_Folder(Context& ctx);
+// Copies the log into a dated backup file and takes the user from the last line;
+// a backup that cannot be written is reported, and loading goes on.
+void Backup_Logfile(Context& ctx);
+// Sets `backupname` from the log's base name and the local date and time.
+void Create_Filename(Context& ctx);
+// Makes the log named by `selname` the current log.
+void Open_Selected_Log(Context& ctx);
+
+// The text of a failure message: what failed, the file's native path and the reason.
+std::string failureText(const std::string& what, const std::string& path, const std::string& reason);
+
+}  // namespace pelmar

@@ -1,0 +1,45 @@
+#include "logfiles/StartUp.h"
+
+#include "core/Context.h"
+#include "logfiles/DateStamp.h"
+#include "logfiles/LogLoading.h"
+#include "logfiles/ModesFile.h"
+#include "logfiles/Save.h"
+
+namespace pelmar {
+
+namespace {
+
+const std::string kThirteen(13, ' ');
+constexpr const char* kCredit = "QSL keeper for MixW2 logs";
+
+}  // namespace
+
+void Compose_Title(Context& ctx) {
+    ctx.win.caption = ctx.win.caption + kThirteen + "Version " + ctx.state.version + kThirteen + kCredit +
+                      kThirteen + "User: " + ctx.state.usercall;
+}
+
+void Start_Up(Context& ctx) {
+    SessionState& s = ctx.state;
+    // A save cut short by a crash is finished (or reported) before any log is read.
+    Finish_Interrupted_Save(ctx);
+    s.logname = "MixW2.log";
+    ctx.win.DispFilename.caption = "MixW2";
+    Load_Calls_List(ctx);
+    ctx.win.callslist.setSelectedIndex(-1);
+    Ensure_Backup_Folder(ctx);
+    Backup_Logfile(ctx);
+    Detect_Date_Order(ctx);
+    Make_Date_Stamp(ctx);
+    Load_Modes(ctx);
+    Fill_Menu_Modes(ctx);
+    s.version = kVersion;
+    Compose_Title(ctx);
+    s.modefilter = "All Modes";
+    ctx.win.ModDisplay.caption = "All Modes";
+    s.bandfilter = "All Bands";
+    ctx.win.BandDisplay.caption = "All Bands";
+}
+
+}  // namespace pelmar

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+namespace pelmar {
+
+struct LocalDateTime {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The local clock and the user's regional date and time texts.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual LocalDateTime now() const = 0;
+    // Today's date as the user's regional settings write it in short form.
+    virtual std::string shortDateText() const = 0;
+    // The current time as the user's regional settings write it.
+    virtual std::string timeText() const = 0;
+};
+
+// The system clock; the texts follow LC_TIME (strftime %x and %X).
+class SystemClock : public Clock {
+public:
+    LocalDateTime now() const override;
+    std::string shortDateText() const override;
+    std::string timeText() const override;
+};
+
+// Test double: a fixed moment and fixed regional texts.
+class FixedClock : public Clock {
+public:
+    FixedClock() = default;
+    FixedClock(LocalDateTime at, std::string date, std::string time)
+        : moment(at), dateText(std::move(date)), clockText(std::move(time)) {}
+
+    LocalDateTime now() const override { return moment; }
+    std::string shortDateText() const override { return dateText; }
+    std::string timeText() const override { return clockText; }
+
+    LocalDateTime moment{2005, 3, 14, 12, 30, 45};
+    std::string dateText = "14.03.2005";
+    std::string clockText = "12:30:45";
+};
+
+std::string eightDigitDate(const LocalDateTime& t);  // YYYYMMDD
+std::string fourDigitTime(const LocalDateTime& t);   // hhmm
+
+}  // namespace pelmar

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelmar {
+
+namespace fs = std::filesystem;
+
+// An open file read from the start in blocks.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Bytes read into buffer; 0 at the end of the file; -1 on failure (see error()).
+    virtual long long read(char* buffer, std::size_t size) = 0;
+    virtual std::string error() const = 0;
+};
+
+// An open file written in order, from the position it was opened or moved to.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    // Each returns false on failure and keeps the reason in error().
+    virtual bool write(const char* data, std::size_t size) = 0;
+    virtual bool seek(std::uint64_t offset) = 0;
+    virtual bool truncate(std::uint64_t size) = 0;
+    virtual bool sync() = 0;  // flushes the file's data to the disk
+    virtual bool close() = 0;
+    virtual std::string error() const = 0;
+};
+
+struct FileStatus {
+    bool exists = false;
+    bool isFolder = false;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // modification time in nanoseconds
+};
+
+struct FolderEntry {
+    std::string name;  // the file system's own bytes
+    bool isFolder = false;
+    bool hidden = false;
+};
+
+enum class WriteMode {
+    Truncate,  // create, or empty an existing file
+    Keep,      // open an existing file for writing without emptying it
+};
+
+// The file system as the procedures use it. Failures come back as a null result or false,
+// with the system's reason in *reason.
+class Files {
+public:
+    virtual ~Files() = default;
+    virtual std::unique_ptr<InputFile> openRead(const fs::path& path, std::string* reason);
+    virtual std::unique_ptr<OutputFile> openWrite(const fs::path& path, WriteMode mode, std::string* reason);
+    virtual FileStatus status(const fs::path& path);
+    virtual bool createFolder(const fs::path& path, std::string* reason);
+    // Files and folders of a folder except "." and ".."; hidden ones too when asked.
+    virtual std::vector<FolderEntry> listFolder(const fs::path& path, bool hidden, std::string* reason);
+    virtual bool removeFile(const fs::path& path, std::string* reason);
+    // Flushes a folder's entries to the disk, so a created or removed name survives a crash.
+    virtual bool syncFolder(const fs::path& path, std::string* reason);
+};
+
+// Test double: the real disk, counting reads and failing on request.
+class CountingFiles : public Files {
+public:
+    std::unique_ptr<InputFile> openRead(const fs::path& path, std::string* reason) override;
+    std::unique_ptr<OutputFile> openWrite(const fs::path& path, WriteMode mode, std::string* reason) override;
+
+    int reads = 0;
+    int writes = 0;
+    std::vector<fs::path> failReading;  // openRead of these fails
+    std::vector<fs::path> failWriting;  // openWrite of these fails
+};
+
+// The native path for messages.
+std::string displayPath(const fs::path& path);
+
+// A path below folder from a text such as "\PelmarBackup\sysdat.dat": "\" separates parts.
+fs::path pathBelow(const fs::path& folder, std::string_view backslashPath);
+
+}  // namespace pelmar

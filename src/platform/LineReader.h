@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace pelmar {
+
+// Reads the lines of a text file in large blocks. A line ends at CR LF or at a CR alone;
+// an LF alone does not end a line; the last line may lack an ending; an empty file has
+// no lines. Bytes pass through untouched (NUL and bytes >= 0x80 included).
+class LineReader {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+    explicit LineReader(InputFile& input, std::size_t blockSize = kBlockSize);
+
+    // The next line without its ending, valid until the next call. False at the end of
+    // the file and after a read failure (then failed() is true).
+    bool next(std::string_view& line);
+
+    bool failed() const { return failed_; }
+    std::string error() const { return error_; }
+    // Bytes of the file consumed so far, line endings included.
+    std::size_t consumed() const { return consumed_; }
+
+private:
+    bool refill();
+
+    InputFile& input_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t consumed_ = 0;
+    bool skipLf_ = false;  // the last line ended with a CR at the end of the buffer
+    bool eof_ = false;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// Writes lines, each followed by CR LF, through a large buffer.
+class LineWriter {
+public:
+    explicit LineWriter(OutputFile& output, std::size_t bufferSize = LineReader::kBlockSize);
+
+    // False once a write has failed; the reason is in the output file's error().
+    bool writeLine(std::string_view line);
+    bool writeRaw(std::string_view bytes);
+    bool flush();
+    bool ok() const { return ok_; }
+
+private:
+    OutputFile& output_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+// Every line of a file, for small files and tests. Empty with *reason set on failure.
+bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason);
+
+}  // namespace pelmar

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmar {
+
+// A list box that keeps its items in ascending byte order and keeps equal items.
+// Items live in one arena, so a list of a million calls costs a few bytes per item;
+// added items are sorted in bulk on the next read, which no caller can tell apart from
+// a sorted insert per item. Views returned by item() stay valid until the list changes.
+class SortedListBox {
+public:
+    using SelectionHandler = std::function<void()>;
+
+    // Runs on every setSelectedIndex, also to none and also to the index already selected.
+    void setSelectionHandler(SelectionHandler handler) { onSelect_ = std::move(handler); }
+
+    void addItem(std::string_view text);
+    void reserve(std::size_t items, std::size_t bytes);
+    // Removes all items; the selection becomes none without running the selection handling.
+    void clear();
+
+    int count() const { return static_cast<int>(items_.size()); }
+    std::string_view item(int index) const;
+
+    int selectedIndex() const { return selected_; }
+    // Any index outside the items means none. Runs the selection handling at once.
+    void setSelectedIndex(int index);
+    // Empty when no item is selected.
+    std::string_view selectedText() const;
+
+    // Changes with every change of the items or the selection, for views that redraw lazily.
+    std::uint64_t revision() const { return revision_; }
+
+    bool visible = true;
+
+private:
+    struct Item {
+        std::uint64_t key;  // first eight bytes, big-endian, zero padded
+        std::size_t offset;
+        std::uint32_t length;
+    };
+    void ensureSorted() const;
+    std::string_view text(const Item& item) const { return {arena_.data() + item.offset, item.length}; }
+
+    std::string arena_;
+    mutable std::vector<Item> items_;
+    mutable bool sorted_ = true;
+    int selected_ = -1;
+    std::uint64_t revision_ = 0;
+    SelectionHandler onSelect_;
+};
+
+}  // namespace pelmar

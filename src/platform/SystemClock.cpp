@@ -1,0 +1,50 @@
+#include "platform/Clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace pelmar {
+
+namespace {
+
+std::tm localNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+std::string format(const char* pattern) {
+    std::tm tm = localNow();
+    char buffer[128];
+    std::size_t n = std::strftime(buffer, sizeof buffer, pattern, &tm);
+    return std::string(buffer, n);
+}
+
+}  // namespace
+
+LocalDateTime SystemClock::now() const {
+    std::tm tm = localNow();
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string SystemClock::shortDateText() const { return format("%x"); }
+std::string SystemClock::timeText() const { return format("%X"); }
+
+std::string eightDigitDate(const LocalDateTime& t) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", t.year % 10000, t.month % 100, t.day % 100);
+    return buffer;
+}
+
+std::string fourDigitTime(const LocalDateTime& t) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d%02d", t.hour % 100, t.minute % 100);
+    return buffer;
+}
+
+}  // namespace pelmar

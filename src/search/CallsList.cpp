@@ -1,0 +1,13 @@
+#include "search/CallsList.h"
+
+#include "core/Context.h"
+#include "core/Display.h"
+
+namespace pelmar {
+
+void Callslist_Click(Context& ctx) {
+    Clear_Display(ctx);
+    ctx.win.inputfield.text = ctx.win.callslist.selectedText();
+}
+
+}  // namespace pelmar

@@ -1,0 +1,25 @@
+#include "ui/ListBoxModel.h"
+
+#include "platform/Cp1252.h"
+#include "platform/SortedListBox.h"
+
+namespace pelmar::ui {
+
+ListBoxModel::ListBoxModel(const SortedListBox& list, QObject* parent) : QAbstractListModel(parent), list_(list) {}
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.count()) return {};
+    return QString::fromStdString(cp1252ToUtf8(list_.item(index.row())));
+}
+
+void ListBoxModel::sync() {
+    if (list_.revision() == revision_) return;
+    revision_ = list_.revision();
+    beginResetModel();
+    rows_ = list_.count();
+    endResetModel();
+}
+
+}  // namespace pelmar::ui

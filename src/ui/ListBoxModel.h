@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <cstdint>
+
+namespace pelmar {
+class SortedListBox;
+}
+
+namespace pelmar::ui {
+
+// A Qt view model over a sorted list of the window model; it holds no copy of the items.
+class ListBoxModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ListBoxModel(const SortedListBox& list, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Resets the view when the list changed since the last call.
+    void sync();
+
+private:
+    const SortedListBox& list_;
+    std::uint64_t revision_ = ~std::uint64_t{0};
+    int rows_ = 0;
+};
+
+}  // namespace pelmar::ui

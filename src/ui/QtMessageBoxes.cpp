@@ -1,0 +1,30 @@
+#include "ui/QtMessageBoxes.h"
+
+#include <QMessageBox>
+
+#include "platform/Cp1252.h"
+
+namespace pelmar::ui {
+
+namespace {
+
+QString fromModel(std::string_view text) { return QString::fromStdString(cp1252ToUtf8(text)); }
+
+}  // namespace
+
+void QtMessageBoxes::information(std::string_view text, std::string_view title) {
+    if (beforeShow) beforeShow();
+    QMessageBox box(QMessageBox::Information, fromModel(title), fromModel(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtMessageBoxes::askYesNo(std::string_view text, std::string_view title) {
+    if (beforeShow) beforeShow();
+    QMessageBox box(QMessageBox::NoIcon, fromModel(title), fromModel(text), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() != QMessageBox::No;
+}
+
+}  // namespace pelmar::ui

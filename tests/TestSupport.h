@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Context.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MessageBoxes.h"
+
+namespace pelmar::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed at the end of the test.
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("pelmar-test-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+inline void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines joined with CR LF after each, as Pelmar writes them.
+inline std::string crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    return text;
+}
+
+// An application folder with a context over test doubles.
+struct Harness {
+    TempFolder folder;
+    RecordingMessageBoxes messages;
+    FixedClock clock;
+    CountingFiles files;
+    Context ctx{folder.path(), messages, clock, files};
+
+    fs::path path(const std::string& name) const { return folder.path() / name; }
+    void writeLog(const std::string& bytes, const std::string& name = "MixW2.log") { writeFile(path(name), bytes); }
+};
+
+}  // namespace pelmar::testing
