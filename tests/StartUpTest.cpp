@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "logfiles/LogLoading.h"
+#include "logfiles/StartUp.h"
+
+namespace pelmar {
+namespace {
+
+using testing::crlf;
+using testing::Harness;
+using testing::readFile;
+using testing::writeFile;
+
+const std::string kDefaultBackup = "MixW2_Log_20050314_1230.bak";
+const std::string kMarker = "Rq4Tn8Wd2Hm6\r\n";
+
+std::vector<std::string> items(const SortedListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i) out.emplace_back(list.item(i));
+    return out;
+}
+
+TEST(StartUp, LoadsAThreeLineLog) {
+    Harness h;
+    h.writeLog(crlf({"DL0AA;Q1ABC;200503141230;;;;14074000;;;SSB;",
+                     "DL0AA;K1XX;200503141231;;;;7074000;;;CW;",
+                     "DL0BB;Q1ABC;200503141232;;;;1840000;;;FT8;"}));
+    Start_Up(h.ctx);
+
+    const SessionState& s = h.ctx.state;
+    const MainControls& w = h.ctx.win;
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(s.logname, "MixW2.log");
+    EXPECT_EQ(w.DispFilename.caption, "MixW2");
+    EXPECT_EQ(w.Label18.caption, "MixW2.log");
+    EXPECT_EQ(s.linecount, 3);
+    EXPECT_EQ(w.loginfo.caption, " 3 entries");
+    EXPECT_EQ(items(w.callslist), (std::vector<std::string>{"K1XX", "Q1ABC", "Q1ABC"}));
+    EXPECT_EQ(w.callslist.selectedIndex(), -1);
+    EXPECT_EQ(w.inputfield.text, "");
+    EXPECT_EQ(s.usercall, "DL0BB");
+    EXPECT_EQ(s.backupname, "\\" + kDefaultBackup);
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), readFile(h.path("MixW2.log")));
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / "sysdat.dat"), kMarker);
+    EXPECT_EQ(s.version, "1.70");
+    const std::string thirteen(13, ' ');
+    EXPECT_EQ(w.caption, "Pelmar  Add-On for MixW " + thirteen + "Version 1.70" + thirteen +
+                             "QSL keeper for MixW2 logs" + thirteen + "User: DL0BB");
+    EXPECT_EQ(s.modefilter, "All Modes");
+    EXPECT_EQ(w.ModDisplay.caption, "All Modes");
+    EXPECT_EQ(s.bandfilter, "All Bands");
+    EXPECT_EQ(w.BandDisplay.caption, "All Bands");
+    for (int r = 0; r < kGridRows; ++r) EXPECT_FALSE(w.QSL[r].visible);
+}
+
+// The backup is the log's lines, each ended by CR LF: other line ends are normalised, every
+// other byte is copied as it is.
+TEST(StartUp, BackupCopiesLinesByteForByte) {
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string backup;
+        int lines;
+        const char* user;
+    };
+    const std::string high = "\xE4\xF6\xFC\x80\xFF";
+    const std::vector<Case> cases = {
+        {"lastLineWithoutEnding", "A;Q1A;\r\nB;Q1B;", "A;Q1A;\r\nB;Q1B;\r\n", 2, "B"},
+        {"crAloneEndsLine", "A;Q1A;\rB;Q1B;\r\n", "A;Q1A;\r\nB;Q1B;\r\n", 2, "B"},
+        {"lfAloneStaysInLine", "A;Q1A;\nB;Q1B;\r\n", "A;Q1A;\nB;Q1B;\r\n", 1, "A"},
+        {"nulAndHighBytesKept", std::string("A;Q\0") + high + ";\r\n", std::string("A;Q\0") + high + ";\r\n", 1,
+         "A"},
+        {"emptyLinesCounted", "\r\n\r\nU;Q1A;\r\n", "\r\n\r\nU;Q1A;\r\n", 3, "U"},
+        {"lastLineWithoutSeparator", "U;Q1A;\r\nnothing\r\n", "U;Q1A;\r\nnothing\r\n", 2, ""},
+        {"emptyLog", "", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.writeLog(c.log);
+        Start_Up(h.ctx);
+        EXPECT_TRUE(h.messages.shown.empty());
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), c.backup);
+        EXPECT_EQ(h.ctx.state.linecount, c.lines);
+        EXPECT_EQ(h.ctx.state.usercall, c.user);
+        EXPECT_EQ(readFile(h.path("MixW2.log")), c.log);  // loading never writes the log
+    }
+}
+
+TEST(StartUp, LineWithoutCallFieldIsCountedButNotListed) {
+    Harness h;
+    h.writeLog(crlf({"U;Q1ABC;x", "no separator", "U", "U;;"}));
+    Start_Up(h.ctx);
+    EXPECT_EQ(h.ctx.state.linecount, 4);
+    EXPECT_EQ(h.ctx.win.loginfo.caption, " 4 entries");
+    EXPECT_EQ(items(h.ctx.win.callslist), (std::vector<std::string>{"", "Q1ABC"}));
+}
+
+TEST(StartUp, KeepsEarlierBackupsAndRewritesTheMarker) {
+    Harness h;
+    h.writeLog(crlf({"U;Q1ABC;"}));
+    std::filesystem::create_directory(h.path("PelmarBackup"));
+    writeFile(h.path("PelmarBackup") / "sysdat.dat", "old marker text that is longer");
+    writeFile(h.path("PelmarBackup") / "MixW2_Log_20050313_0900.bak", "earlier");
+    Start_Up(h.ctx);
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / "sysdat.dat"), kMarker);
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / "MixW2_Log_20050313_0900.bak"), "earlier");
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), "U;Q1ABC;\r\n");
+}
+
+// The name comes from the local date and time, so every regional way of writing them,
+// also ones with "/" or a one-digit hour, gives a name that can be created.
+TEST(StartUp, BackupNameDoesNotDependOnRegionalTexts) {
+    struct Case {
+        const char* name;
+        LocalDateTime at;
+        const char* dateText;
+        const char* timeText;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"european", {2005, 3, 14, 12, 30, 45}, "14.03.2005", "12:30:45", "MixW2_Log_20050314_1230.bak"},
+        {"yearFirst", {2005, 3, 14, 12, 30, 45}, "2005-03-14", "12:30:45", "MixW2_Log_20050314_1230.bak"},
+        {"usWithoutZeros", {2005, 3, 4, 9, 5, 7}, "3/4/2005", "9:05:07 AM", "MixW2_Log_20050304_0905.bak"},
+        {"twoDigitYear", {2026, 12, 22, 23, 59, 0}, "22/12/26", "23:59:00", "MixW2_Log_20261222_2359.bak"},
+        {"emptyTexts", {2026, 1, 2, 0, 0, 0}, "", "", "MixW2_Log_20260102_0000.bak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.clock = FixedClock(c.at, c.dateText, c.timeText);
+        h.writeLog(crlf({"U;Q1ABC;"}));
+        Start_Up(h.ctx);
+        EXPECT_TRUE(h.messages.shown.empty());
+        EXPECT_EQ(h.ctx.state.backupname, std::string("\\") + c.expected);
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / c.expected), "U;Q1ABC;\r\n");
+    }
+}
+
+TEST(StartUp, MissingLogIsReportedAndLeavesAnEmptyState) {
+    Harness h;
+    Start_Up(h.ctx);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+    EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("MixW2.log"))), std::string::npos);
+    EXPECT_EQ(h.ctx.state.linecount, 0);
+    EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
+    EXPECT_EQ(h.ctx.win.callslist.count(), 0);
+    EXPECT_EQ(h.ctx.state.usercall, "");
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / "sysdat.dat"), kMarker);
+    EXPECT_FALSE(std::filesystem::exists(h.path("PelmarBackup") / kDefaultBackup));
+    EXPECT_FALSE(std::filesystem::exists(h.path("MixW2.log")));
+    EXPECT_EQ(h.ctx.state.modefilter, "All Modes");
+}
+
+TEST(StartUp, LogThatIsAFolderIsReported) {
+    Harness h;
+    std::filesystem::create_directory(h.path("MixW2.log"));
+    Start_Up(h.ctx);
+    ASSERT_FALSE(h.messages.shown.empty());
+    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+    EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
+    EXPECT_EQ(h.ctx.win.callslist.count(), 0);
+}
+
+TEST(StartUp, BackupFolderThatIsAFileIsReportedAndLoadingGoesOn) {
+    Harness h;
+    h.writeLog(crlf({"U;Q1ABC;"}));
+    writeFile(h.path("PelmarBackup"), "in the way");
+    Start_Up(h.ctx);
+    ASSERT_GE(h.messages.shown.size(), 1u);
+    for (const auto& m : h.messages.shown) EXPECT_EQ(m.title, "System Error Information");
+    EXPECT_EQ(readFile(h.path("PelmarBackup")), "in the way");
+    EXPECT_EQ(h.ctx.state.linecount, 1);
+    EXPECT_EQ(h.ctx.state.usercall, "U");
+    EXPECT_EQ(readFile(h.path("MixW2.log")), "U;Q1ABC;\r\n");
+}
+
+TEST(OpenSelectedLog, MakesAnotherLogCurrent) {
+    Harness h;
+    h.writeLog(crlf({"DL0AA;Q1ABC;", "DL0AA;K1XX;"}));
+    h.writeLog(crlf({"DL0CC;W1AW;", "DL0CC;Q1ABC;", "DL0CC;W1AW;"}), "contest.log");
+    Start_Up(h.ctx);
+    const std::string title = h.ctx.win.caption;
+    h.ctx.state.modefilter = "CW";
+    h.ctx.win.ModDisplay.caption = "CW";
+    h.ctx.state.bandfilter = "20m";
+    h.ctx.win.BandDisplay.caption = "20m";
+
+    h.ctx.state.selname = "contest.log";
+    Open_Selected_Log(h.ctx);
+    const MainControls& w = h.ctx.win;
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(w.Label18.caption, "contest.log");
+    EXPECT_EQ(w.DispFilename.caption, "contest");
+    EXPECT_EQ(h.ctx.state.logname, "contest.log");
+    EXPECT_EQ(items(w.callslist), (std::vector<std::string>{"Q1ABC", "W1AW", "W1AW"}));
+    EXPECT_EQ(h.ctx.state.linecount, 3);
+    EXPECT_EQ(w.loginfo.caption, " 3 entries");
+    EXPECT_EQ(h.ctx.state.backupname, "\\contest_Log_20050314_1230.bak");
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / "contest_Log_20050314_1230.bak"),
+              readFile(h.path("contest.log")));
+    EXPECT_EQ(h.ctx.state.usercall, "DL0CC");
+    EXPECT_EQ(w.caption, title);  // the title keeps the start-up user
+    EXPECT_EQ(h.ctx.state.modefilter, "All Modes");
+    EXPECT_EQ(w.ModDisplay.caption, "All Modes");
+    EXPECT_EQ(h.ctx.state.bandfilter, "All Bands");
+    EXPECT_EQ(w.BandDisplay.caption, "All Bands");
+}
+
+TEST(OpenSelectedLog, SecondLoadInTheSameMinuteReplacesTheBackup) {
+    Harness h;
+    h.writeLog(crlf({"U;Q1ABC;"}));
+    h.writeLog(crlf({"U;W1AW;"}), "contest.log");
+    Start_Up(h.ctx);
+    h.writeLog(crlf({"U;Q1ABC;", "U;Q2XYZ;"}));  // the host wrote meanwhile
+    for (const char* name : {"contest.log", "MixW2.log"}) {
+        h.ctx.state.selname = name;
+        Open_Selected_Log(h.ctx);
+    }
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), "U;Q1ABC;\r\nU;Q2XYZ;\r\n");
+    EXPECT_EQ(h.ctx.state.linecount, 2);
+}
+
+TEST(OpenSelectedLog, MissingLogIsReportedAndForgetsTheOldOne) {
+    Harness h;
+    h.writeLog(crlf({"U;Q1ABC;"}));
+    Start_Up(h.ctx);
+    h.ctx.state.selname = "gone.log";
+    Open_Selected_Log(h.ctx);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+    EXPECT_EQ(h.ctx.win.callslist.count(), 0);
+    EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
+    EXPECT_EQ(h.ctx.state.usercall, "");
+}
+
+}  // namespace
+}  // namespace pelmar
