@@ -39,6 +39,9 @@ struct Context {
     MessageBoxes& messages;
     Clock& clock;
     Files& files;
+    // True while a poll's list fill and search run. A modal box opened meanwhile may
+    // deliver timer ticks, and those polls must not start a second search.
+    bool searching = false;
 };
 
 }  // namespace pelmar
