@@ -6,7 +6,7 @@
 #include "core/Context.h"
 #include "core/Display.h"
 #include "platform/LineReader.h"
-#include "search/CallField.h"
+#include "search/CallMatcher.h"
 #include "search/CountText.h"
 #include "search/Search.h"
 
@@ -31,6 +31,9 @@ void removeStrayTicks(Context& ctx) {
 }  // namespace
 
 void Poll(Context& ctx) {
+    // A modal box of the list fill or the search delivers ticks of its own; such a poll
+    // must neither start a second search nor change the text the running one compares.
+    if (ctx.searching) return;
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
     w.Line1.visible = w.ModDisplay.caption != "All Modes";
@@ -39,7 +42,6 @@ void Poll(Context& ctx) {
     s.inputlen = static_cast<std::int32_t>(s.inputtext.size());
     removeStrayTicks(ctx);
     if (s.inputtext == s.lastinput) return;
-    if (ctx.searching) return;
     if (s.inputtext.empty()) {
         Clear_Display(ctx);
         w.ListSel.clear();
@@ -78,9 +80,11 @@ void Fill_ListSel(Context& ctx) {
     std::string first;
     if (auto input = ctx.files.openRead(ctx.logPath(), nullptr)) {
         LineReader reader(*input);
+        const std::string prefix = s.inputtext;
+        const CallMatcher matcher(prefix);
         std::string_view line;
         for (std::int32_t read = 0; read < s.linecount && reader.next(line); ++read) {
-            auto call = callWithPrefix(line, s.inputtext);
+            auto call = matcher.prefixOf(line);
             if (!call) continue;
             w.ListSel.addItem(*call);
             if (++s.selcount == 1) {

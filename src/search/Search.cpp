@@ -11,7 +11,7 @@
 #include "core/LogLine.h"
 #include "logfiles/LogLoading.h"
 #include "platform/LineReader.h"
-#include "search/CallField.h"
+#include "search/CallMatcher.h"
 #include "search/CountText.h"
 
 namespace pelmar {
@@ -61,6 +61,13 @@ void Search_QSOs(Context& ctx) {
     s.lineno = 1;
     if (input) {
         LineReader reader(*input);
+        const std::string call = s.inputtext;
+        const CallMatcher matcher(call);
+        // The scan leaves curline at the last line read. Copying every line would cost a
+        // good part of the scan, so only a line that may be the last is copied: line
+        // `linecount`, or one that ends within a byte of the file's end (its CR LF may be
+        // split between two reads), which covers a log that shrank since loading.
+        const std::uint64_t size = ctx.files.status(ctx.logPath()).size;
         std::string_view line;
         std::int32_t read = 0;
         while (read < s.linecount && reader.next(line)) {
@@ -68,16 +75,16 @@ void Search_QSOs(Context& ctx) {
             // The call is tested first because it is cheap and rarely matches. The filter
             // decides callmatch for every line it passes, so it is also asked while
             // callmatch is 1, to leave callmatch as a test of every line would.
-            bool call = callEquals(line, s.inputtext);
-            if ((call || s.callmatch == 1) && passesFilters(s, line)) {
-                s.callmatch = call ? 1 : 0;
-                if (call) {
+            bool match = matcher.equals(line);
+            if ((match || s.callmatch == 1) && passesFilters(s, line)) {
+                s.callmatch = match ? 1 : 0;
+                if (match) {
                     s.curline.assign(line);
                     w.stncall.caption = w.stncall.tag;
                     Display_QSO(ctx);
                 }
             }
-            s.curline.assign(line);
+            if (read == s.linecount || reader.consumed() + 1 >= size) s.curline.assign(line);
             ++s.lineno;
         }
         if (read > 0) {
