@@ -72,9 +72,9 @@ void Search_QSOs(Context& ctx) {
         std::int32_t read = 0;
         while (read < s.linecount && reader.next(line)) {
             ++read;
-            // The call is tested first because it is cheap and rarely matches. The filter
-            // decides callmatch for every line it passes, so it is also asked while
-            // callmatch is 1, to leave callmatch as a test of every line would.
+            // The call is tested first: it is cheap and rarely matches. Every line that
+            // passes the filters sets callmatch, so the filters are also asked while
+            // callmatch is 1; callmatch then ends as a scan that tests every line leaves it.
             bool match = matcher.equals(line);
             if ((match || s.callmatch == 1) && passesFilters(s, line)) {
                 s.callmatch = match ? 1 : 0;
