@@ -4,10 +4,10 @@
 //
 // Start-up reads the log once into the "List of Calls" and copies it into a dated backup.
 // From then on the MasterTimer drives everything: every 200 ms the poll looks at the input
-// box; when its text differs from the text of the last search, the poll clears the grid,
-// upper-cases a copy, fills the "Selected" list with the log lines whose call begins with
-// it, and runs the search, which scans the log again and fills the grid rows, the counters
-// and the status line. The operator ticks rows; "Save Data" copies the log into "temp.dat", stamping
+// box; when its text differs from the text of the last search, the poll upper-cases a copy,
+// fills the "Selected" list with the log lines whose call begins with it, and runs the
+// search, which scans the log again and fills the cleared grid, the counters and the status
+// line. The operator ticks rows; "Save Data" copies the log into "temp.dat", stamping
 // today's date into the ticked rows' empty QSL fields, and then copies "temp.dat" back over
 // the log. Every procedure reads and writes this one context: the session state, the
 // window's controls as plain data, and the services for message boxes, files and the clock.
