@@ -206,7 +206,7 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
          EIO},
         {"logCannotBeOpenedForWriting", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; },
          "MixW2.log", EACCES},
-        {"diskFullGrowingTheLog", [](SaveFixture& f) { f.files.failWrite[f.log()] = {3, ENOSPC}; }, "MixW2.log",
+        {"diskFullGrowingTheLog", [](SaveFixture& f) { f.files.failWrite[f.log()] = {12, ENOSPC}; }, "MixW2.log",
          ENOSPC},
     };
     const std::string log = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;", "C;Q3;d;a;;;"});
