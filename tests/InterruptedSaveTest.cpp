@@ -189,7 +189,9 @@ struct CrashScene {
 
     CrashScene() {
         std::vector<std::string> lines;
-        for (int i = 1; i <= 36; ++i) lines.push_back("DL0AA;K" + std::to_string(i) + ";200503141230;;;;14074000;;;CW;");
+        for (int i = 1; i <= 36; ++i) {
+            lines.push_back("DL0AA;K" + std::to_string(i) + ";200503141230;;;;14074000;;;CW;");
+        }
         lines[9] = std::string("DL0AA;K10;2005") + '\0' + "\xE4\xFF;;;;1;";
         lines[12] += "\n";  // an LF inside a line
         log = crlf(lines);
@@ -313,7 +315,9 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     };
     restore();
     int finishMoments = 0;
-    restart(f, [&](ScriptedFiles& files) { files.before = [&](Op, const std::filesystem::path&) { finishMoments = files.changes; }; });
+    restart(f, [&](ScriptedFiles& files) {
+        files.before = [&](Op, const std::filesystem::path&) { finishMoments = files.changes; };
+    });
     ASSERT_EQ(readFile(f.log()), saved);
     ASSERT_GE(finishMoments, 10);
 

@@ -175,8 +175,8 @@ TEST(DelBakFiles, DeletesOnlyTheBackups) {
     Harness h;
     const fs::path backup = h.path("PelmarBackup");
     fs::create_directories(backup / "folder.bak");
-    for (const char* name : {"MixW2_Log_20050314_1230.bak", "contest_Log_20050313_0900.bak", "UPPER.BAK",
-                             "a.log.bak", "sysdat.dat", "notes.txt", "a.bak.txt", ".hidden.bak", "folder.bak/inner.bak"}) {
+    for (const char* name : {"MixW2_Log_20050314_1230.bak", "contest_Log_20050313_0900.bak", "UPPER.BAK", "a.log.bak",
+                             "sysdat.dat", "notes.txt", "a.bak.txt", ".hidden.bak", "folder.bak/inner.bak"}) {
         writeFile(backup / name, "x");
     }
     writeFile(h.path("outside.bak"), "x");

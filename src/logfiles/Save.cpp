@@ -142,7 +142,9 @@ Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
         crc.update(out);
         crc.update("\r\n");
         newSize += out.size() + 2;
-        if (!writer.writeLine(out)) return refused(failureText("Cannot write the file", displayPath(temp), output->error()));
+        if (!writer.writeLine(out)) {
+            return refused(failureText("Cannot write the file", displayPath(temp), output->error()));
+        }
         previousStart = start;
         previousLength = line.size();
         ++lineno;
@@ -191,7 +193,9 @@ std::optional<std::string> copyRange(InputFile& temp, const fs::path& tempPath, 
     for (std::uint64_t left = to - from; left > 0;) {
         long long n = temp.read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
         if (n < 0) return failureText("Cannot read the file", displayPath(tempPath), temp.error());
-        if (n == 0) return failureText("Cannot read the file", displayPath(tempPath), "The file is shorter than it was written.");
+        if (n == 0) {
+            return failureText("Cannot read the file", displayPath(tempPath), "The file is shorter than it was written.");
+        }
         if (!log.write(buffer.data(), static_cast<std::size_t>(n))) {
             return failureText("Cannot write the log file", displayPath(logPath), log.error());
         }
@@ -293,7 +297,8 @@ Replaced replaceLogFromTemp(Context& ctx, const Pass& pass) {
         }
         return Replaced::Failed;
     }
-    std::optional<std::string> failure = copyRange(*source, temp, *out, log, m.firstChange, std::min(m.oldSize, m.newSize));
+    std::optional<std::string> failure =
+        copyRange(*source, temp, *out, log, m.firstChange, std::min(m.oldSize, m.newSize));
     if (!failure && (!out->truncate(m.newSize) || !out->sync() || !out->close())) {
         failure = failureText("Cannot write the log file", displayPath(log), out->error());
     }
