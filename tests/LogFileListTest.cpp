@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "ScriptedFiles.h"
 #include "TestSupport.h"
 #include "logfiles/LogFileList.h"
@@ -22,12 +26,22 @@ std::vector<std::string> items(const SortedListBox& list) {
     return out;
 }
 
+// Hidden as the platform hides files: by a name that begins with "." or, on Windows, by
+// the hidden attribute.
+void writeHidden(const fs::path& path) {
+    writeFile(path, "U;Q1ABC;\r\n");
+#ifdef _WIN32
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+#endif
+}
+
 // A folder with log files, look-alikes, a hidden log and a folder named like a log.
 void fillFolder(Harness& h) {
     for (const char* name : {"MixW2.log", "old.LOG", "x.Log", "notes.txt", "archive.log.bak", "noextension",
-                             ".hidden.log", ".log", "a.log.txt", "trailing."}) {
+                             "a.log.txt", "trailing."}) {
         writeFile(h.path(name), "U;Q1ABC;\r\n");
     }
+    writeHidden(h.path(".hidden.log"));
     fs::create_directory(h.path("folder.log"));
 }
 
@@ -39,7 +53,6 @@ TEST(SelLogFile, OpensWithTheFolderLogsAndCloses) {
     SelLogFile_Click(h.ctx);
     EXPECT_TRUE(w.ListOfLogfiles.visible);
     EXPECT_EQ(w.SelLogFile.caption, "Close List of Logfiles");
-    // ".log" is a hidden file here, as every name that begins with "."
     EXPECT_EQ(items(w.ListOfLogfiles), (std::vector<std::string>{"MixW2.log", "old.LOG", "x.Log"}));
 
     SelLogFile_Click(h.ctx);
@@ -74,7 +87,7 @@ TEST(FileNamesFromFolder, PatternRules) {
         {"onlyTheLastExtensionCounts", "*.BAK;*.txt", false, {"a.log.txt", "archive.log.bak", "notes.txt"}},
         {"starTakesEveryNameWithADot", "*.*", false,
          {"MixW2.log", "a.log.txt", "archive.log.bak", "notes.txt", "old.LOG", "trailing.", "x.Log"}},
-        {"hiddenOnRequest", "*.log", true, {".hidden.log", ".log", "MixW2.log", "old.LOG", "x.Log"}},
+        {"hiddenOnRequest", "*.log", true, {".hidden.log", "MixW2.log", "old.LOG", "x.Log"}},
         {"emptyEntryTakesANameEndingInADot", "*.zip;", false, {"trailing."}},
         {"nothingMatches", "*.adi", false, {}},
     };
@@ -87,6 +100,23 @@ TEST(FileNamesFromFolder, PatternRules) {
         EXPECT_EQ(items(h.ctx.win.ListOfLogfiles), c.listed);
         EXPECT_EQ(placeholder, std::vector<std::string>{"untouched"});
     }
+}
+
+// A name with nothing before its ".log" is a log; where names that begin with "." are the
+// hidden ones, it is hidden as well.
+TEST(FileNamesFromFolder, NameThatIsOnlyTheExtension) {
+    Harness h;
+    writeFile(h.path(".log"), "");
+    std::vector<std::string> placeholder;
+    FileNamesFromFolder(h.ctx, h.folder.path(), "*.log", placeholder, true);
+    EXPECT_EQ(items(h.ctx.win.ListOfLogfiles), std::vector<std::string>{".log"});
+    h.ctx.win.ListOfLogfiles.clear();
+    FileNamesFromFolder(h.ctx, h.folder.path(), "*.log", placeholder, false);
+#ifdef _WIN32
+    EXPECT_EQ(items(h.ctx.win.ListOfLogfiles), std::vector<std::string>{".log"});
+#else
+    EXPECT_EQ(h.ctx.win.ListOfLogfiles.count(), 0);
+#endif
 }
 
 TEST(FileNamesFromFolder, AddsToTheItemsThatAreThere) {
@@ -176,9 +206,10 @@ TEST(DelBakFiles, DeletesOnlyTheBackups) {
     const fs::path backup = h.path("PelmarBackup");
     fs::create_directories(backup / "folder.bak");
     for (const char* name : {"MixW2_Log_20050314_1230.bak", "contest_Log_20050313_0900.bak", "UPPER.BAK", "a.log.bak",
-                             "sysdat.dat", "notes.txt", "a.bak.txt", ".hidden.bak", "folder.bak/inner.bak"}) {
+                             "sysdat.dat", "notes.txt", "a.bak.txt", "folder.bak/inner.bak"}) {
         writeFile(backup / name, "x");
     }
+    writeHidden(backup / ".hidden.bak");
     writeFile(h.path("outside.bak"), "x");
     h.ctx.win.inputfield.text = "Q1";
 

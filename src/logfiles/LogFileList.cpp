@@ -71,7 +71,6 @@ int FileNamesFromFolder(Context& ctx, const std::filesystem::path& Folder, const
     int added = 0;
     for (const FolderEntry& e : ctx.files.listFolder(Folder, Hidden, nullptr)) {
         if (e.isFolder || e.name == "." || e.name == "..") continue;
-        if (e.hidden && !Hidden) continue;
         std::size_t dot = e.name.rfind('.');
         if (dot == std::string::npos) continue;
         const std::string extension = upperCased(e.name.substr(dot + 1));
@@ -102,7 +101,7 @@ void ListOfLogfiles_Click(Context& ctx) {
 void DelBakFiles_Click(Context& ctx) {
     const fs::path folder = ctx.appPath("\\PelmarBackup");
     for (const FolderEntry& e : ctx.files.listFolder(folder, false, nullptr)) {
-        if (e.isFolder || e.hidden || !isBackupName(e.name)) continue;
+        if (e.isFolder || !isBackupName(e.name)) continue;
         ctx.files.removeFile(folder / e.name, nullptr);  // a file that cannot go is left; the rest are still tried
     }
 }
