@@ -313,6 +313,22 @@ TEST(SaveQslMarks, HostWritingDuringTheSave) {
     }
 }
 
+// A line the host appends while the log is being rewritten lands behind the new text and stays.
+TEST(SaveQslMarks, LineAppendedWhileTheLogIsWrittenIsKept) {
+    SaveFixture f;
+    f.writeLog(crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"}));
+    f.show(0, 1, true, false);
+    int seeks = 0;
+    f.files.before = [&](Op op, const std::filesystem::path& p) {
+        if (op == Op::Seek && p == f.log() && ++seeks == 2) {  // grown already, rewriting the rest
+            std::ofstream(f.log(), std::ios::binary | std::ios::app) << "H;Q7;d;a;;;\r\n";
+        }
+    };
+    Save_QSL_Marks(f.ctx);
+    EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q2;d;a;;;", "H;Q7;d;a;;;"}));
+    expectSavedAndCleared(f);
+}
+
 // Bytes before the first changed line are not written again; a save that changes nothing
 // does not write the log at all.
 TEST(SaveQslMarks, WritesTheLogOnlyFromTheFirstChangedLine) {

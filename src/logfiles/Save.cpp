@@ -243,6 +243,10 @@ std::optional<std::uint32_t> checksumOf(Files& files, const fs::path& path, std:
     }
 }
 
+// Stamps and line endings only add bytes, so the new text is never shorter than the old and
+// there is nothing to cut; not cutting keeps a line the host appends at this very moment.
+bool cutToNewSize(OutputFile& log, const SaveMarker& m) { return m.newSize >= m.oldSize || log.truncate(m.newSize); }
+
 enum class Replaced { Done, LogMoved, Failed };
 
 std::string unchangedNote() { return "\nThe log file was left as it was; nothing was saved."; }
@@ -299,7 +303,7 @@ Replaced replaceLogFromTemp(Context& ctx, const Pass& pass) {
     }
     std::optional<std::string> failure =
         copyRange(*source, temp, *out, log, m.firstChange, std::min(m.oldSize, m.newSize));
-    if (!failure && (!out->truncate(m.newSize) || !out->sync() || !out->close())) {
+    if (!failure && (!cutToNewSize(*out, m) || !out->sync() || !out->close())) {
         failure = failureText("Cannot write the log file", displayPath(log), out->error());
     }
     if (failure) {
@@ -389,7 +393,7 @@ bool finishPendingSave(Context& ctx, std::string& problem) {
         auto out = ctx.files.openWrite(log, WriteMode::Keep, &reason);
         if (!out) return fail(failureText("Cannot write the log file", displayPath(log), reason));
         if (auto failure = copyRange(*tempIn, temp, *out, log, m.firstChange, m.newSize)) return fail(*failure);
-        if (!out->truncate(m.newSize) || !out->sync() || !out->close()) {
+        if (!cutToNewSize(*out, m) || !out->sync() || !out->close()) {
             return fail(failureText("Cannot write the log file", displayPath(log), out->error()));
         }
     }
