@@ -70,22 +70,22 @@ void report(Context& ctx, const std::string& text) { ctx.messages.information(te
 // --- copying the log into temp.dat ------------------------------------------------------
 
 struct Pass {
-    enum class Outcome { Copied, Refused };
-    Outcome outcome = Outcome::Refused;
-    std::string message;    // why the save was refused
+    enum class Outcome { Copied, Stopped };
+    Outcome outcome = Outcome::Stopped;
+    std::string message;    // why the save stopped
     FileStatus logBefore;   // the log as the pass found it, before reading it
     SaveMarker marker;      // the log's name and size, the first change, temp.dat's size and checksum
     bool logChanges = false;
 };
 
-Pass refused(std::string message) {
+Pass stopped(std::string message) {
     Pass pass;
     pass.message = std::move(message);
     return pass;
 }
 
 Pass lineChanged(Context& ctx, std::int64_t line) {
-    return refused("The log file has changed since its QSOs were shown: line " + std::to_string(line) +
+    return stopped("The log file has changed since its QSOs were shown: line " + std::to_string(line) +
                    " no longer holds the QSO of the grid. Nothing was saved; please search the call again.\n" +
                    displayPath(ctx.logPath()));
 }
@@ -101,9 +101,9 @@ Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
     pass.logBefore = ctx.files.status(log);
     std::string reason;
     auto input = ctx.files.openRead(log, &reason);
-    if (!input) return refused(failureText("Cannot read the log file", displayPath(log), reason));
+    if (!input) return stopped(failureText("Cannot read the log file", displayPath(log), reason));
     auto output = ctx.files.openWrite(temp, WriteMode::Truncate, &reason);
-    if (!output) return refused(failureText("Cannot write the file", displayPath(temp), reason));
+    if (!output) return stopped(failureText("Cannot write the file", displayPath(temp), reason));
 
     LineReader reader(*input);
     LineWriter writer(*output);
@@ -143,19 +143,19 @@ Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
         crc.update("\r\n");
         newSize += out.size() + 2;
         if (!writer.writeLine(out)) {
-            return refused(failureText("Cannot write the file", displayPath(temp), output->error()));
+            return stopped(failureText("Cannot write the file", displayPath(temp), output->error()));
         }
         previousStart = start;
         previousLength = line.size();
         ++lineno;
     }
     ctx.state.lineno = static_cast<std::int32_t>(lineno);
-    if (reader.failed()) return refused(failureText("Cannot read the log file", displayPath(log), reader.error()));
+    if (reader.failed()) return stopped(failureText("Cannot read the log file", displayPath(log), reader.error()));
     if (t < targets.size()) return lineChanged(ctx, targets[t].line);
     std::uint64_t oldSize = reader.consumed();
     endingChanged(oldSize);
     if (!writer.flush() || !output->sync() || !output->close()) {
-        return refused(failureText("Cannot write the file", displayPath(temp), output->error()));
+        return stopped(failureText("Cannot write the file", displayPath(temp), output->error()));
     }
 
     pass.outcome = Pass::Outcome::Copied;
@@ -403,8 +403,7 @@ bool finishPendingSave(Context& ctx, std::string& problem) {
 
 std::string unfinishedText(Context& ctx, const std::string& problem) {
     std::string text = "A save that was cut short could not be finished.\n" + problem + "\n";
-    text += "The files were left as they are; the marker file records the save, and " +
-            displayPath(ctx.appPath(kTempPath)) +
+    text += "The marker file still records the save, and " + displayPath(ctx.appPath(kTempPath)) +
             " holds the text it was writing. Check the log file, then delete the marker file.\n";
     text += "Marker file: " + displayPath(ctx.appPath(kMarkerPath));
     return text;
@@ -439,7 +438,7 @@ void Save_QSL_Marks(Context& ctx) {
     // removes the ticks once the log holds the stamps.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         Pass pass = copyLogToTemp(ctx, targets);
-        if (pass.outcome == Pass::Outcome::Refused) {
+        if (pass.outcome == Pass::Outcome::Stopped) {
             report(ctx, pass.message);
             return;
         }
