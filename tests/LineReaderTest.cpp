@@ -64,6 +64,34 @@ TEST(LineReader, LineRules) {
     }
 }
 
+// Where each line begins, also when the LF of a CR LF arrives only with the next block.
+TEST(LineReader, LineStartIsExactAcrossBlockEdges) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> starts;
+    };
+    const std::vector<Case> cases = {
+        {"crLfLines", "ab\r\ncd\r\ne", {0, 4, 8}},
+        {"crAloneLines", "ab\rcd\re", {0, 3, 6}},
+        {"blankLines", "\r\n\r\n\rx", {0, 2, 4, 5}},
+        {"lfInsideLine", "a\nb\r\nc\r\n", {0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {1u, 2u, 3u, 4096u}) {
+            for (std::size_t block : {2u, 3u, 1024u}) {
+                MemoryInput input(c.text, piece);
+                LineReader reader(input, block);
+                std::vector<std::size_t> starts;
+                std::string_view line;
+                while (reader.next(line)) starts.push_back(reader.lineStart());
+                EXPECT_EQ(starts, c.starts) << "piece " << piece << " block " << block;
+            }
+        }
+    }
+}
+
 TEST(LineReader, LineLongerThanBlockGrowsBuffer) {
     std::string longLine(100000, 'x');
     auto lines = linesOf(longLine + "\r\nshort", 4096, 16);

@@ -5,11 +5,13 @@ namespace pelmar {
 struct Context;
 
 // The click handling of "Save Data": stamps today's date into the ticked rows' empty
-// QSL fields. Every failure is reported; the log is never left half written.
+// QSL fields. Every failure is reported and keeps the ticks; the log is left as it was,
+// or, when the failure came while it was being written, is finished from "temp.dat".
 void Save_QSL_Marks(Context& ctx);
 // "Wrong selection, nothing to save!"
 void Error_Display(Context& ctx);
-// Finishes a save that a crash interrupted, or reports why it cannot. Runs at start-up.
+// Finishes a save that a crash interrupted, or reports why it cannot and leaves the files
+// alone. Runs at start-up, before any log is read.
 void Finish_Interrupted_Save(Context& ctx);
 
 }  // namespace pelmar

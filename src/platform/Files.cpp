@@ -63,6 +63,15 @@ public:
             return -1;
         }
     }
+    bool seek(std::uint64_t offset) override {
+#ifdef _WIN32
+        bool ok = _lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) >= 0;
+#else
+        bool ok = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+#endif
+        if (!ok) error_ = systemReason(errno);
+        return ok;
+    }
     std::string error() const override { return error_; }
 
 private:

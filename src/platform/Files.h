@@ -10,12 +10,18 @@ namespace pelmar {
 
 namespace fs = std::filesystem;
 
-// An open file read from the start in blocks.
+// An open file read in blocks, from the start or from where it was moved to.
 class InputFile {
 public:
     virtual ~InputFile() = default;
     // Bytes read into buffer; 0 at the end of the file; -1 on failure (see error()).
     virtual long long read(char* buffer, std::size_t size) = 0;
+    // Moves to offset from the start. False on failure (see error()) and for files that
+    // cannot move, which is the default.
+    virtual bool seek(std::uint64_t offset) {
+        (void)offset;
+        return false;
+    }
     virtual std::string error() const = 0;
 };
 

@@ -45,6 +45,7 @@ bool LineReader::next(std::string_view& line) {
             if (cr) {
                 std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
                 line = std::string_view(buffer_.data() + begin_, at - begin_);
+                lineStart_ = consumed_;
                 std::size_t after = at + 1;
                 if (after < end_) {
                     if (buffer_[after] == '\n') ++after;
@@ -67,6 +68,7 @@ bool LineReader::next(std::string_view& line) {
     }
     if (begin_ < end_) {
         line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+        lineStart_ = consumed_;
         consumed_ += end_ - begin_;
         begin_ = end_;
         return true;

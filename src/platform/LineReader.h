@@ -26,6 +26,9 @@ public:
     std::string error() const { return error_; }
     // Bytes of the file consumed so far, line endings included.
     std::size_t consumed() const { return consumed_; }
+    // Where the line last returned by next() begins in the file. Unlike consumed(), exact
+    // also when the LF of a CR LF has not been seen yet.
+    std::size_t lineStart() const { return lineStart_; }
 
 private:
     bool refill();
@@ -35,6 +38,7 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t consumed_ = 0;
+    std::size_t lineStart_ = 0;
     bool skipLf_ = false;  // the last line ended with a CR at the end of the buffer
     bool eof_ = false;
     bool failed_ = false;

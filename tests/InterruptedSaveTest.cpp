@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "SaveFixture.h"
+#include "logfiles/Crc32.h"
+#include "logfiles/Save.h"
+#include "logfiles/SaveMarker.h"
+#include "logfiles/StartUp.h"
+
+namespace pelmar {
+namespace {
+
+using testing::crlf;
+using testing::kStamp;
+using testing::readFile;
+using testing::SaveFixture;
+using testing::ScriptedFiles;
+using testing::writeFile;
+using Op = ScriptedFiles::Op;
+
+const std::string kOld = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;", "C;Q3;d;a;;;"});
+const std::string kNew = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;", "C;Q3;d;a;;;"});
+const std::size_t kFirstChange = 13;  // where line 2 begins
+
+std::uint32_t crcOf(const std::string& bytes) {
+    Crc32 crc;
+    crc.update(bytes);
+    return crc.value();
+}
+
+std::string markerFor(const std::string& logname, const std::string& newText) {
+    return formatMarker({logname, kOld.size(), kFirstChange, newText.size(), crcOf(newText)});
+}
+
+// What a crash can leave behind, and what the next start makes of it: a save is finished
+// when temp.dat is the text the marker records and the log is the old one or one the save
+// was writing; anything else is reported and left alone.
+TEST(FinishInterruptedSave, FinishesOrReports) {
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string temp;
+        std::string marker;
+        bool finished;
+        std::string logAfter;  // when finished
+    };
+    const std::string marker = markerFor("MixW2.log", kNew);
+    const std::string host = "H;Q7;d;a;;;\r\n";
+    const std::size_t o = kOld.size();
+    std::string damaged = marker;
+    damaged.replace(damaged.find("new-size"), 8, "new-sise");
+    std::string flipped = kNew;
+    flipped[30] = 'X';
+    const std::vector<Case> cases = {
+        {"logUntouchedIsFinished", kOld, kNew, marker, true, kNew},
+        {"logHalfRewrittenIsFinished", kNew.substr(0, kFirstChange + 5) + kOld.substr(kFirstChange + 5), kNew,
+         marker, true, kNew},
+        {"logPartlyGrownIsFinished", kOld + kNew.substr(o, 3), kNew, marker, true, kNew},
+        {"logCompleteOnlyTheMarkerGoes", kNew, kNew, marker, true, kNew},
+        {"hostLineAfterCompleteSaveKept", kNew + host, kNew, marker, true, kNew + host},
+        {"markerCutShortIsDropped", kOld, kNew, marker.substr(0, 40), true, kOld},
+        {"emptyMarkerIsDropped", kOld, kNew, "", true, kOld},
+        {"tempChangedIsReported", kOld, flipped, marker, false, {}},
+        {"tempCutShortIsReported", kOld, kNew.substr(0, kNew.size() - 3), marker, false, {}},
+        {"logChangedBeforeTheSavedLinesIsReported", "X" + kOld.substr(1), kNew, marker, false, {}},
+        {"hostLineAfterTheOldLogIsReported", kOld + host, kNew, marker, false, {}},
+        {"shortHostLineAfterTheOldLogIsReported", kOld + "H\r\n", kNew, marker, false, {}},
+        {"damagedMarkerIsReported", kOld, kNew, damaged, false, {}},
+        {"markerNamingAnotherFolderIsReported", kOld, kNew, markerFor("../MixW2.log", kNew), false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(c.log);
+        writeFile(f.temp(), c.temp);
+        writeFile(f.marker(), c.marker);
+        Finish_Interrupted_Save(f.ctx);
+        EXPECT_EQ(readFile(f.temp()), c.temp);
+        if (c.finished) {
+            EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+            EXPECT_EQ(readFile(f.log()), c.logAfter);
+            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        } else {
+            ASSERT_EQ(f.messages.shown.size(), 1u);
+            EXPECT_EQ(f.messages.shown[0].title, "System Error Information");
+            EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.marker())), std::string::npos);
+            EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.temp())), std::string::npos);
+            EXPECT_EQ(readFile(f.log()), c.log);
+            EXPECT_EQ(readFile(f.marker()), c.marker);
+        }
+    }
+}
+
+TEST(FinishInterruptedSave, MissingFilesAreReported) {
+    for (const char* missing : {"MixW2.log", "temp.dat"}) {
+        SCOPED_TRACE(missing);
+        SaveFixture f;
+        f.writeLog(kOld);
+        writeFile(f.temp(), kNew);
+        writeFile(f.marker(), markerFor("MixW2.log", kNew));
+        std::filesystem::remove(f.path(missing));
+        Finish_Interrupted_Save(f.ctx);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.path(missing))), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(f.marker()));
+    }
+}
+
+TEST(FinishInterruptedSave, FinishesTheLogTheMarkerNames) {
+    SaveFixture f;
+    f.writeLog(kOld);
+    writeFile(f.path("contest.log"), kOld);
+    writeFile(f.temp(), kNew);
+    writeFile(f.marker(), markerFor("contest.log", kNew));
+    Start_Up(f.ctx);
+    EXPECT_TRUE(f.messages.shown.empty());
+    EXPECT_EQ(readFile(f.path("contest.log")), kNew);
+    EXPECT_EQ(readFile(f.log()), kOld);
+}
+
+TEST(FinishInterruptedSave, StartUpFinishesBeforeTheLogIsLoaded) {
+    SaveFixture f;
+    f.writeLog(kOld.substr(0, kFirstChange + 2) + "??" + kOld.substr(kFirstChange + 4));
+    writeFile(f.temp(), kNew);
+    writeFile(f.marker(), markerFor("MixW2.log", kNew));
+    Start_Up(f.ctx);
+    EXPECT_TRUE(f.messages.shown.empty());
+    EXPECT_EQ(readFile(f.log()), kNew);
+    EXPECT_EQ(readFile(f.path("PelmarBackup") / "MixW2_Log_20050314_1230.bak"), kNew);
+    EXPECT_EQ(f.ctx.win.callslist.item(1), "Q2");
+}
+
+// temp.dat of a save that could not be finished is the only full copy of its text: a new
+// save neither overwrites it nor touches the log.
+TEST(FinishInterruptedSave, SaveWaitsForAPendingSave) {
+    {
+        SCOPED_TRACE("unfinishedSaveBlocksTheNext");
+        SaveFixture f;
+        f.writeLog(kOld);
+        writeFile(f.temp(), "the text of another save");
+        writeFile(f.marker(), markerFor("MixW2.log", "the text of another save"));
+        f.show(0, 3, true, false);
+        Save_QSL_Marks(f.ctx);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_NE(f.messages.shown[0].text.find("Nothing was saved."), std::string::npos);
+        EXPECT_EQ(readFile(f.temp()), "the text of another save");
+        EXPECT_EQ(readFile(f.log()), kOld);
+        EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
+    }
+    {
+        SCOPED_TRACE("pendingSaveFinishedFirst");
+        SaveFixture f;
+        f.writeLog(kOld);
+        writeFile(f.temp(), kNew);
+        writeFile(f.marker(), markerFor("MixW2.log", kNew));
+        f.show(0, 3, false, true);
+        Save_QSL_Marks(f.ctx);
+        EXPECT_TRUE(f.messages.shown.empty());
+        EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;", "C;Q3;d;a;;" + kStamp + ";"}));
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    }
+}
+
+#ifndef _WIN32
+
+// Runs body in a child process and returns how it ended, as waitpid reports it.
+int inChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+bool isChange(Op op) { return op != Op::OpenRead && op != Op::Status; }
+
+// A log with the line shapes a save must carry over, and three ticked rows on it.
+struct CrashScene {
+    std::string log;
+
+    CrashScene() {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 36; ++i) {
+            lines.push_back("DL0AA;K" + std::to_string(i) + ";200503141230;;;;14074000;;;CW;");
+        }
+        lines[9] = std::string("DL0AA;K10;2005") + '\0' + "\xE4\xFF;;;;1;";
+        lines[12] += "\n";  // an LF inside a line
+        log = crlf(lines);
+        log.erase(log.find("\r\n", log.find("K20;")) + 1, 1);  // a CR alone
+        log.resize(log.size() - 2);               // the last line without its ending
+    }
+
+    void setUp(SaveFixture& f) const {
+        reset(f);
+        f.show(0, 3, true, false);
+        f.show(1, 30, false, true);
+        f.show(2, 31, true, true);
+        f.files.piece = 12;
+        f.files.realSync = false;  // a killed process loses nothing the system has taken
+    }
+
+    void reset(SaveFixture& f) const {
+        f.writeLog(log);
+        std::filesystem::remove(f.temp());
+        std::filesystem::remove(f.marker());
+    }
+};
+
+// The next start: a fresh context on the same folder.
+std::vector<RecordingMessageBoxes::Shown> restart(SaveFixture& f, std::function<void(ScriptedFiles&)> script = {}) {
+    RecordingMessageBoxes messages;
+    ScriptedFiles files;
+    files.realSync = false;
+    files.piece = 12;
+    if (script) script(files);
+    Context next(f.folder.path(), messages, f.clock, files);
+    Finish_Interrupted_Save(next);
+    return messages.shown;
+}
+
+// Killed after any number of changes to the disk, the save leaves a log that the next start
+// finds, or makes, exactly old or exactly new: old up to one moment, new from then on.
+TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
+    const CrashScene scene;
+    SaveFixture dry;
+    scene.setUp(dry);
+    Save_QSL_Marks(dry.ctx);
+    ASSERT_TRUE(dry.messages.shown.empty());
+    const std::string saved = readFile(dry.log());
+    ASSERT_NE(saved, scene.log);
+    const int moments = dry.files.changes;
+    ASSERT_GE(moments, 200);
+
+    SaveFixture f;
+    scene.setUp(f);
+    int oldSeen = 0, newSeen = 0, tornSeen = 0;
+    for (int k = 0; k < moments; ++k) {
+        SCOPED_TRACE("killed before change " + std::to_string(k));
+        scene.reset(f);
+        f.files.changes = 0;
+        int status = inChild([&] {
+            f.files.before = [&](Op op, const std::filesystem::path&) {
+                if (isChange(op) && f.files.changes == k) std::raise(SIGKILL);
+            };
+            Save_QSL_Marks(f.ctx);
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        std::string left = readFile(f.log());
+        if (left != scene.log && left != saved) ++tornSeen;
+
+        auto shown = restart(f);
+        EXPECT_TRUE(shown.empty()) << shown[0].text;
+        std::string now = readFile(f.log());
+        ASSERT_TRUE(now == scene.log || now == saved);
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        if (now == scene.log) {
+            EXPECT_EQ(newSeen, 0) << "old again after new";
+            ++oldSeen;
+        } else {
+            ++newSeen;
+        }
+    }
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+    EXPECT_GT(tornSeen, 0);  // some kills did cut the log's rewrite
+}
+
+// A start that finishes a save can itself be killed at any moment; the start after it
+// still makes the log new.
+TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
+    const CrashScene scene;
+    SaveFixture dry;
+    scene.setUp(dry);
+    Save_QSL_Marks(dry.ctx);
+    const std::string saved = readFile(dry.log());
+    const int moments = dry.files.changes;
+
+    SaveFixture f;
+    scene.setUp(f);
+
+    // Find a kill that leaves the log half rewritten, and keep what it left.
+    std::string log, temp, marker;
+    for (int k = moments - 1; k >= 0 && log.empty(); k -= 3) {
+        scene.reset(f);
+        f.files.changes = 0;
+        inChild([&] {
+            f.files.before = [&](Op op, const std::filesystem::path&) {
+                if (isChange(op) && f.files.changes == k) std::raise(SIGKILL);
+            };
+            Save_QSL_Marks(f.ctx);
+            return 0;
+        });
+        std::string left = readFile(f.log());
+        if (left != scene.log && left != saved && std::filesystem::exists(f.marker())) {
+            log = left;
+            temp = readFile(f.temp());
+            marker = readFile(f.marker());
+        }
+    }
+    ASSERT_FALSE(log.empty());
+    auto restore = [&] {
+        f.writeLog(log);
+        writeFile(f.temp(), temp);
+        writeFile(f.marker(), marker);
+    };
+    restore();
+    int finishMoments = 0;
+    restart(f, [&](ScriptedFiles& files) {
+        files.before = [&](Op, const std::filesystem::path&) { finishMoments = files.changes; };
+    });
+    ASSERT_EQ(readFile(f.log()), saved);
+    ASSERT_GE(finishMoments, 10);
+
+    for (int j = 0; j <= finishMoments; ++j) {
+        SCOPED_TRACE("finishing killed before change " + std::to_string(j));
+        restore();
+        inChild([&] {
+            restart(f, [&](ScriptedFiles& files) {
+                files.before = [&files, j](Op op, const std::filesystem::path&) {
+                    if (isChange(op) && files.changes == j) std::raise(SIGKILL);
+                };
+            });
+            return 0;
+        });
+        auto shown = restart(f);
+        EXPECT_TRUE(shown.empty()) << shown[0].text;
+        EXPECT_EQ(readFile(f.log()), saved);
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    }
+}
+
+// With a limit on the size of files the process may write, writes fail part-way: a save
+// that fails says so and leaves the old log, one that says nothing left the new log.
+TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
+    const CrashScene scene;
+    SaveFixture dry;
+    scene.setUp(dry);
+    Save_QSL_Marks(dry.ctx);
+    const std::string saved = readFile(dry.log());
+    const std::size_t size = saved.size();
+
+    SaveFixture f;
+    scene.setUp(f);
+    std::vector<std::size_t> limits = {0, 1, 15, 16, 17, size - 1, size, size + 1, size + 4096};
+    for (std::size_t i = 1; i < 24; ++i) limits.push_back(size * i / 24);
+    for (std::size_t limit : limits) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        scene.reset(f);
+        int status = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 9;
+            Save_QSL_Marks(f.ctx);
+            if (f.messages.shown.empty()) return 0;
+            const std::string& text = f.messages.shown[0].text;
+            bool named = text.find(displayPath(f.temp())) != std::string::npos &&
+                         text.find(ScriptedFiles::reasonOf(EFBIG)) != std::string::npos;
+            return f.messages.shown.size() == 1 && named ? 1 : 2;
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        int reported = WEXITSTATUS(status);
+        if (limit < size) {
+            EXPECT_EQ(reported, 1);
+            EXPECT_EQ(readFile(f.log()), scene.log);
+        } else {
+            EXPECT_EQ(reported, 0);
+            EXPECT_EQ(readFile(f.log()), saved);
+        }
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        std::string left = readFile(f.log());
+        EXPECT_TRUE(restart(f).empty());
+        EXPECT_EQ(readFile(f.log()), left);
+    }
+}
+
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace pelmar

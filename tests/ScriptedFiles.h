@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "platform/Files.h"
+
+namespace pelmar::testing {
+
+// The real disk on a script: a hook runs before every file operation, writes can go to the
+// disk in small pieces, and failures are injected by path. Every operation that changes a
+// file (open for writing, each piece written, seek, truncate, sync, close, remove, folder
+// sync) is one change, counted in `changes`, so a test can stop the process between any two.
+class ScriptedFiles : public Files {
+public:
+    enum class Op { OpenRead, Status, OpenWrite, Write, Seek, Truncate, Sync, Close, Remove, SyncFolder };
+
+    struct WriteFailure {
+        std::uint64_t afterBytes;  // counted over every write to the path since the test began
+        int error;
+        bool once = false;  // the next writes succeed again
+    };
+
+    // Runs before each operation, with the number of changes made before it.
+    std::function<void(Op, const fs::path&)> before;
+    std::size_t piece = 0;  // when above 0, writes reach the disk in pieces of at most this size
+    bool realSync = true;   // false: syncs count as changes but do not wait for the disk
+
+    std::map<fs::path, int> failOpenRead;
+    std::map<fs::path, int> failOpenWrite;
+    std::map<fs::path, WriteFailure> failWrite;
+    std::map<fs::path, int> failSync;
+    std::set<fs::path> failRemove;
+
+    int changes = 0;
+    std::map<fs::path, std::uint64_t> bytesWritten;
+    std::map<fs::path, int> opened;  // openRead and openWrite calls per path
+
+    std::unique_ptr<InputFile> openRead(const fs::path& path, std::string* reason) override {
+        look(Op::OpenRead, path);
+        ++opened[path];
+        if (auto it = failOpenRead.find(path); it != failOpenRead.end()) return fail(it->second, reason), nullptr;
+        return Files::openRead(path, reason);
+    }
+
+    std::unique_ptr<OutputFile> openWrite(const fs::path& path, WriteMode mode, std::string* reason) override {
+        change(Op::OpenWrite, path);
+        ++opened[path];
+        if (auto it = failOpenWrite.find(path); it != failOpenWrite.end()) return fail(it->second, reason), nullptr;
+        auto real = Files::openWrite(path, mode, reason);
+        if (!real) return nullptr;
+        return std::make_unique<Output>(*this, path, std::move(real));
+    }
+
+    FileStatus status(const fs::path& path) override {
+        look(Op::Status, path);
+        return Files::status(path);
+    }
+
+    bool removeFile(const fs::path& path, std::string* reason) override {
+        change(Op::Remove, path);
+        if (failRemove.count(path)) return fail(EACCES, reason), false;
+        return Files::removeFile(path, reason);
+    }
+
+    bool syncFolder(const fs::path& path, std::string* reason) override {
+        change(Op::SyncFolder, path);
+        return realSync ? Files::syncFolder(path, reason) : true;
+    }
+
+    static std::string reasonOf(int error) { return std::system_category().message(error); }
+
+private:
+    class Output : public OutputFile {
+    public:
+        Output(ScriptedFiles& files, fs::path path, std::unique_ptr<OutputFile> real)
+            : files_(files), path_(std::move(path)), real_(std::move(real)) {}
+
+        bool write(const char* data, std::size_t size) override {
+            while (size > 0) {
+                std::size_t n = files_.piece > 0 ? std::min(size, files_.piece) : size;
+                files_.change(Op::Write, path_);
+                std::uint64_t& total = files_.bytesWritten[path_];
+                if (auto it = files_.failWrite.find(path_); it != files_.failWrite.end()) {
+                    WriteFailure f = it->second;
+                    if (total + n > f.afterBytes) {
+                        std::size_t part = total < f.afterBytes ? static_cast<std::size_t>(f.afterBytes - total) : 0;
+                        if (part > 0 && real_->write(data, part)) total += part;
+                        if (f.once) files_.failWrite.erase(it);
+                        error_ = reasonOf(f.error);
+                        return false;
+                    }
+                }
+                if (!real_->write(data, n)) return keep(false);
+                total += n;
+                data += n;
+                size -= n;
+            }
+            return true;
+        }
+        bool seek(std::uint64_t offset) override {
+            files_.change(Op::Seek, path_);
+            return keep(real_->seek(offset));
+        }
+        bool truncate(std::uint64_t size) override {
+            files_.change(Op::Truncate, path_);
+            return keep(real_->truncate(size));
+        }
+        bool sync() override {
+            files_.change(Op::Sync, path_);
+            if (auto it = files_.failSync.find(path_); it != files_.failSync.end()) {
+                error_ = reasonOf(it->second);
+                return false;
+            }
+            return files_.realSync ? keep(real_->sync()) : true;
+        }
+        bool close() override {
+            files_.change(Op::Close, path_);
+            return keep(real_->close());
+        }
+        std::string error() const override { return error_; }
+
+    private:
+        bool keep(bool ok) {
+            if (!ok) error_ = real_->error();
+            return ok;
+        }
+        ScriptedFiles& files_;
+        fs::path path_;
+        std::unique_ptr<OutputFile> real_;
+        std::string error_;
+    };
+
+    void look(Op op, const fs::path& path) {
+        if (before) before(op, path);
+    }
+    void change(Op op, const fs::path& path) {
+        look(op, path);
+        ++changes;
+    }
+    static void fail(int error, std::string* reason) {
+        if (reason) *reason = reasonOf(error);
+    }
+};
+
+}  // namespace pelmar::testing
