@@ -22,4 +22,12 @@ DesignWindow::DesignWindow(const WindowDesign& design, bool sizable)
     }
 }
 
+// Every secondary window opens in the middle of the screen; only at the first show is the
+// frame known that the centring must count in.
+void DesignWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!centred_) centreOnScreen(this);
+    centred_ = true;
+}
+
 }  // namespace pelmar::ui

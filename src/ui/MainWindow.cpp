@@ -76,6 +76,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
 
     input_->setFocus();
     refresh();
+    adjustSize();
     centreOnScreen(this);
 }
 
@@ -218,11 +219,17 @@ void MainWindow::showSecondary(QPointer<DesignWindow>& window, const std::functi
     if (!window) {
         window = create();
         window->setAttribute(Qt::WA_DeleteOnClose);
-        centreOnScreen(window);
     }
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Only now is the frame known that the centring must count in.
+    if (!centred_) centreOnScreen(this);
+    centred_ = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
