@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -37,6 +39,16 @@ struct UiHarness : Harness {
 
     std::unique_ptr<ui::MainWindow> window;
 };
+
+// Types text as key presses, letters outside ASCII included.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 inline const std::string kThreeQsoLog = crlf({
     "DL0PEL;Q1ABC;202401081024;202401081026;20240108;;18151100;599;599;PSK31;Anna;;;",
