@@ -8,6 +8,7 @@ namespace pelmar::ui {
 DesignWindow::DesignWindow(const WindowDesign& design, bool sizable)
     : QWidget(nullptr, sizable ? Qt::WindowFlags(Qt::Window) : fixedDialogFlags()) {
     setObjectName(QString::fromStdString(design.name));
+    setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(QString::fromStdString(design.caption));
     inner_ = new QWidget(this);
     inner_->setObjectName("inner");

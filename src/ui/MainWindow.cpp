@@ -41,6 +41,7 @@ QString indexed(const char* array, int i) { return QString("%1[%2]").arg(array).
 MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixedDialogFlags()), ctx_(ctx) {
     const WindowDesign& design = mainWindowDesign();
     setObjectName(QString::fromStdString(design.name));
+    setAttribute(Qt::WA_QuitOnClose);
     inner_ = new QWidget(this);
     inner_->setObjectName("inner");
     controls_ = buildControls(design, inner_);
