@@ -31,6 +31,7 @@ constexpr std::array<Band, 12> kBands = {{
 }  // namespace
 
 std::string_view BandTable::bandOf(std::string_view khz) {
+    while (khz.size() > 1 && khz.front() == '0') khz.remove_prefix(1);  // leading zeros add nothing
     if (khz.empty() || khz.size() > 18) return {};
     std::uint64_t value = 0;
     for (char c : khz) {

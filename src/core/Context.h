@@ -6,7 +6,7 @@
 // From then on the MasterTimer drives everything: every 200 ms the poll looks at the input
 // box; when its text differs from the text of the last search, the poll upper-cases a copy,
 // fills the "Selected" list with the log lines whose call begins with it, and runs the
-// search, which scans the log again and fills the grid rows, the counters and the status
+// search, which scans the log again and fills the cleared grid, the counters and the status
 // line. The operator ticks rows; "Save Data" copies the log into "temp.dat", stamping
 // today's date into the ticked rows' empty QSL fields, and then copies "temp.dat" back over
 // the log. Every procedure reads and writes this one context: the session state, the
@@ -39,6 +39,9 @@ struct Context {
     MessageBoxes& messages;
     Clock& clock;
     Files& files;
+    // True while a poll's list fill and search run. A modal box opened meanwhile may
+    // deliver timer ticks, and those polls must not start a second search.
+    bool searching = false;
 };
 
 }  // namespace pelmar

@@ -1,12 +1,104 @@
 #include "search/Poll.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/Context.h"
+#include "core/Display.h"
+#include "platform/LineReader.h"
+#include "search/CallMatcher.h"
+#include "search/CountText.h"
+#include "search/Search.h"
 
 namespace pelmar {
 
-// TODO(search): the poll.
-void Poll(Context& ctx) { (void)ctx; }
-void Convert_To_BigLetters(Context& ctx) { (void)ctx; }
-void Fill_ListSel(Context& ctx) { (void)ctx; }
+namespace {
+
+// A tick has a meaning only on a row in use whose state for that box is still "N".
+void removeStrayTicks(Context& ctx) {
+    MainControls& w = ctx.win;
+    const int inUse = std::clamp(ctx.state.rowcount, 0, kGridRows);
+    for (int i = inUse; i < kGridRows; ++i) {
+        w.qslflag[i].ticked = false;
+        w.qslsflag[i].ticked = false;
+    }
+    for (int i = 0; i < inUse; ++i) {
+        if (w.qslflag[i].ticked && w.QSL[i].caption == "Y") w.qslflag[i].ticked = false;
+        if (w.qslsflag[i].ticked && w.QSLS[i].caption == "Y") w.qslsflag[i].ticked = false;
+    }
+}
+
+}  // namespace
+
+void Poll(Context& ctx) {
+    // A modal box of the list fill or the search delivers ticks of its own; such a poll
+    // must neither start a second search nor change the text the running one compares.
+    if (ctx.searching) return;
+    SessionState& s = ctx.state;
+    MainControls& w = ctx.win;
+    w.Line1.visible = w.ModDisplay.caption != "All Modes";
+    w.Line2.visible = w.BandDisplay.caption != "All Bands";
+    s.inputtext = w.inputfield.text;
+    s.inputlen = static_cast<std::int32_t>(s.inputtext.size());
+    removeStrayTicks(ctx);
+    if (s.inputtext == s.lastinput) return;
+    if (s.inputtext.empty()) {
+        Clear_Display(ctx);
+        w.ListSel.clear();
+        return;
+    }
+    // Every changed input is searched on a cleared grid with counters from 0, whether it
+    // got shorter, longer or changed at the same length; the input box keeps its text.
+    w.ListSel.clear();
+    s.keepinput = 1;
+    Clear_Display(ctx);
+    s.lastinput = s.inputtext;
+    s.lastinputlen = s.inputlen;
+    Convert_To_BigLetters(ctx);
+    w.stncall.tag = s.inputtext;
+    ctx.searching = true;
+    Fill_ListSel(ctx);
+    Search_QSOs(ctx);
+    ctx.searching = false;
+}
+
+void Convert_To_BigLetters(Context& ctx) {
+    for (char& c : ctx.state.inputtext) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    }
+}
+
+void Fill_ListSel(Context& ctx) {
+    SessionState& s = ctx.state;
+    MainControls& w = ctx.win;
+    w.ListSel.clear();
+    w.anz.caption.clear();
+    s.selcount = 0;
+
+    // A log that cannot be read lists what was read; the search that follows reports it.
+    bool oneCall = true;  // every matching line carries the first match's call
+    std::string first;
+    if (auto input = ctx.files.openRead(ctx.logPath(), nullptr)) {
+        LineReader reader(*input);
+        const std::string prefix = s.inputtext;
+        const CallMatcher matcher(prefix);
+        std::string_view line;
+        for (std::int32_t read = 0; read < s.linecount && reader.next(line); ++read) {
+            auto call = matcher.prefixOf(line);
+            if (!call) continue;
+            w.ListSel.addItem(*call);
+            if (++s.selcount == 1) {
+                first.assign(*call);
+            } else if (oneCall && *call != first) {
+                oneCall = false;
+            }
+        }
+    }
+
+    w.anz.caption = s.selcount == 1 ? std::string("1 Entry") : countText(s.selcount, " Entries");
+    // The caption keeps the number of lines; selcount 1 now says "one call".
+    if (s.selcount > 1 && oneCall) s.selcount = 1;
+    if (s.selcount == 1 && w.AutoSelOn.ticked) w.inputfield.text = w.ListSel.item(0);
+}
 
 }  // namespace pelmar

@@ -4,12 +4,15 @@ namespace pelmar {
 
 struct Context;
 
-// One MasterTimer tick: filter marks, stray ticks, and on changed input the "Selected"
-// list and the search. A poll with unchanged input reads no file.
+// One MasterTimer tick: filter marks, stray ticks, and on changed input a cleared grid,
+// the "Selected" list and the search. A poll with unchanged input reads no file; a poll
+// delivered while a list fill or search runs (behind a modal box) does nothing. Cannot fail.
 void Poll(Context& ctx);
 // Upper-cases a to z of `inputtext`; every other byte stays.
 void Convert_To_BigLetters(Context& ctx);
 // Fills the "Selected" list with the calls that begin with `inputtext`; Autoselect.
+// A log that cannot be read lists the lines read before the failure, without a message:
+// the search that follows in the same poll reports it.
 void Fill_ListSel(Context& ctx);
 
 }  // namespace pelmar

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include "SearchSupport.h"
+#include "core/Extract.h"
+#include "search/Search.h"
+
+namespace pelmar {
+namespace {
+
+using testing::crlf;
+using testing::qso;
+using testing::SearchHarness;
+
+constexpr Colour kGreen = 8454016;
+constexpr Colour kRed = 12632319;
+
+TEST(Search, FillsOneRowPerMatchingQso) {
+    const std::vector<std::string> log = {
+        qso("K1XX"),
+        qso("Q1ABC", "200503141230", "20050320", "", "14074000", "SSB"),
+        qso("Q1ABCD"),
+        qso("Q1ABC", "200401021545", "", "20040110", "7074000", "CW"),
+        "U;Q1ABC;2005",                                            // nothing after the call
+        qso("Q1ABC", "2005031412", "x", "y", "123", "FT8 "),       // short date, three-digit QRG
+    };
+    SearchHarness h(log);
+    h.type("q1abc");
+
+    const MainControls& w = h.ctx.win;
+    struct Row {
+        const char* date;
+        const char* time;
+        const char* sent;
+        const char* rcvd;
+        const char* khz;
+        const char* mode;
+        const char* index;
+    };
+    const Row rows[] = {
+        {"14.03.2005", "1230", "Y", "N", "14074", "SSB", "2"},
+        {"02.01.2004", "1545", "N", "Y", "7074", "CW", "4"},
+        {"..", "", "N", "N", "", "", "5"},
+        {"14.03.2005", "12", "Y", "Y", "", "FT8 ", "6"},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        const Row& e = rows[r];
+        EXPECT_EQ(w.qsodate[r].caption, e.date);
+        EXPECT_EQ(w.qsotime[r].caption, e.time);
+        EXPECT_EQ(w.QSLS[r].caption, e.sent);
+        EXPECT_EQ(w.QSLS[r].backColour, std::string(e.sent) == "Y" ? kGreen : kRed);
+        EXPECT_EQ(w.QSL[r].caption, e.rcvd);
+        EXPECT_EQ(w.QSL[r].backColour, std::string(e.rcvd) == "Y" ? kGreen : kRed);
+        EXPECT_TRUE(w.QSLS[r].visible);
+        EXPECT_TRUE(w.QSL[r].visible);
+        EXPECT_EQ(w.qsoband[r].caption, e.khz);
+        EXPECT_EQ(w.qsomode[r].caption, e.mode);
+        EXPECT_EQ(w.qsoindex[r].caption, e.index);  // the line's number in the log, plain digits
+        EXPECT_EQ(w.qsoline[r], log[static_cast<std::size_t>(std::stoi(e.index)) - 1]);
+    }
+    for (int r = 4; r < kGridRows; ++r) EXPECT_TRUE(h.rowBlank(r)) << r;
+
+    EXPECT_EQ(h.ctx.state.rowcount, 4);
+    EXPECT_EQ(w.userinfo.caption, " 4 QSO found");
+    EXPECT_EQ(w.DispConf.caption, " 2 confirmed");
+    EXPECT_EQ(w.stncall.caption, "Q1ABC");
+    EXPECT_EQ(w.stncall.tag, "Q1ABC");
+    EXPECT_EQ(w.inputfield.text, "q1abc");  // the box keeps what was typed
+    EXPECT_FALSE(w.Blinktimer.enabled);
+    EXPECT_EQ(w.userinfo.textColour, kBlack);
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST(Search, ComparesTheCallExactly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> log;
+        std::string typed;
+        const char* status;
+        const char* entries;
+    };
+    const std::vector<Case> cases = {
+        {"prefixListsButDoesNotFind", {qso("Q1ABC"), qso("Q1ABC")}, "Q1AB", "call not in log", " 2 Entries"},
+        {"longerCallNotFound", {qso("Q1AB"), qso("Q1ABC")}, "Q1AB", " 1 QSO found", " 2 Entries"},
+        {"lowerCaseInLogNeverMatches", {qso("q1abc"), qso("Q1ABC")}, "q1abc", " 1 QSO found", "1 Entry"},
+        {"leadingSpaceNeverMatches", {qso(" Q1ABC")}, "Q1ABC", "call not in log", " 0 Entries"},
+        {"portableCall", {qso("Q1ABC/P"), qso("Q1ABC")}, "q1abc/p", " 1 QSO found", "1 Entry"},
+        {"accentsNotUpperCased", {qso("F\xe9X"), qso("F\xc9X")}, "f\xe9x", " 1 QSO found", "1 Entry"},
+        {"separatorInInputMatchesNothing", {"U;A;B;", qso("A")}, "a;b", "call not in log", " 0 Entries"},
+        {"callWithoutClosingSeparator", {"U;Q1ABC"}, "Q1ABC", "call not in log", " 0 Entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchHarness h(c.log);
+        h.type(c.typed);
+        EXPECT_EQ(h.ctx.win.userinfo.caption, c.status);
+        EXPECT_EQ(h.ctx.win.anz.caption, c.entries);
+    }
+}
+
+TEST(Search, StatusTextsAndBlinking) {
+    const std::vector<std::string> log = {
+        qso("Q1ABC", "200503141230", "", "", "7074000", "CW"),
+        qso("Q1ABC", "200503141231", "", "", "14074000", "SSB"),
+    };
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string band;
+        std::string mode;
+        const char* status;
+        bool blinks;
+        int rows;
+    };
+    const std::vector<Case> cases = {
+        {"callNotInLogStaysSteady", "K9ZZ", "All Bands", "All Modes", "call not in log", false, 0},
+        {"bandFilterNamed", "K9ZZ", "20m", "All Modes", "NO 20m QSO", true, 0},
+        {"modeFilterNamed", "K9ZZ", "All Bands", "CW", "NO CW QSO", true, 0},
+        {"bothFiltersJoinedBySlash", "K9ZZ", "20m", "CW", "NO 20m/CW QSO", true, 0},
+        {"callOnlyOnOtherBands", "Q1ABC", "15m", "All Modes", "NO 15m QSO", true, 0},
+        {"modeComparedExactly", "Q1ABC", "All Bands", "cw", "NO cw QSO", true, 0},
+        {"bandFilterKeepsItsQsos", "Q1ABC", "20m", "All Modes", " 1 QSO found", false, 1},
+        {"bothFiltersKeepTheirQsos", "Q1ABC", "40m", "CW", " 1 QSO found", false, 1},
+        {"bandAndModeOfDifferentQsos", "Q1ABC", "40m", "SSB", "NO 40m/SSB QSO", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchHarness h(log);
+        h.setFilters(c.band, c.mode);
+        h.type(c.typed);
+        const MainControls& w = h.ctx.win;
+        EXPECT_EQ(w.userinfo.caption, c.status);
+        EXPECT_EQ(w.Blinktimer.enabled, c.blinks);
+        EXPECT_EQ(w.userinfo.textColour, kBlack);
+        EXPECT_EQ(h.ctx.state.rowcount, c.rows);
+    }
+    // The grid shows the frequency, not the band name.
+    SearchHarness h(log);
+    h.setFilters("20m", "All Modes");
+    h.type("Q1ABC");
+    EXPECT_EQ(h.ctx.win.qsoband[0].caption, "14074");
+    EXPECT_EQ(h.ctx.win.qsoindex[0].caption, "2");
+}
+
+TEST(Search, BlinkTogglesUntilASearchFindsSomething) {
+    SearchHarness h({qso("Q1ABC", "200503141230", "", "", "7074000", "CW")});
+    h.setFilters("20m", "All Modes");
+    h.type("Q1ABC");
+    Label& status = h.ctx.win.userinfo;
+    ASSERT_TRUE(h.ctx.win.Blinktimer.enabled);
+    Blink_Tick(h.ctx);
+    EXPECT_EQ(status.textColour, 65535u);
+    Blink_Tick(h.ctx);
+    EXPECT_EQ(status.textColour, kBlack);
+    Blink_Tick(h.ctx);
+
+    h.setFilters("40m", "All Modes");
+    h.ctx.state.lastinput.clear();  // as after the filter command's clear
+    h.type("Q1ABC");
+    EXPECT_EQ(status.caption, " 1 QSO found");
+    EXPECT_FALSE(h.ctx.win.Blinktimer.enabled);
+    EXPECT_EQ(status.textColour, kBlack);  // not left yellow by the last tick
+}
+
+TEST(Search, EmptyLogSaysCallNotInLog) {
+    SearchHarness h({});
+    h.type("Q1ABC");
+    EXPECT_EQ(h.ctx.state.linecount, 0);
+    EXPECT_EQ(h.ctx.win.userinfo.caption, "call not in log");
+    EXPECT_EQ(h.ctx.win.anz.caption, " 0 Entries");
+    EXPECT_FALSE(h.ctx.win.Blinktimer.enabled);
+}
+
+// With "open NO QSL rcvd only" ticked a confirmed QSO is counted but takes no row.
+TEST(Search, SelOpenCountsConfirmedQsosWithoutShowingThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rcvd;  // field 6 of each QSO, in log order
+        int rows;
+        const char* found;
+        const char* confirmed;
+    };
+    const std::vector<Case> cases = {
+        {"twoOfThreeConfirmed", {"20050320", "", "20050321"}, 1, " 3 QSO found", " 2 confirmed"},
+        {"allConfirmed", {"20050320", "20050321"}, 0, " 2 QSO found", " 2 confirmed"},
+        {"noneConfirmed", {"", ""}, 2, " 2 QSO found", " 0 confirmed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log = {qso("K1XX")};
+        for (const auto& r : c.rcvd) log.push_back(qso("Q1ABC", "200503141230", "20050315", r));
+        SearchHarness h(log);
+        h.ctx.win.SelOpen.ticked = true;
+        h.type("Q1ABC");
+        const MainControls& w = h.ctx.win;
+        EXPECT_EQ(h.ctx.state.rowcount, c.rows);
+        EXPECT_EQ(w.userinfo.caption, c.found);
+        EXPECT_EQ(w.DispConf.caption, c.confirmed);
+        EXPECT_FALSE(w.Blinktimer.enabled);
+        for (int r = 0; r < c.rows; ++r) {
+            EXPECT_EQ(w.QSL[r].caption, "N");
+            EXPECT_TRUE(w.QSL[r].visible);
+        }
+        if (c.rows == 1) {
+            EXPECT_EQ(w.qsoindex[0].caption, "3");
+        }
+        // The row after the last filled one: blank date and time, hidden state labels, and
+        // the texts of the cleared grid.
+        const int next = c.rows;
+        EXPECT_EQ(w.qsodate[next].caption, "");
+        EXPECT_EQ(w.qsotime[next].caption, "");
+        EXPECT_FALSE(w.QSL[next].visible);
+        EXPECT_FALSE(w.QSLS[next].visible);
+        EXPECT_EQ(w.qsoindex[next].caption, "");
+        EXPECT_EQ(w.qsoline[next], "");
+    }
+}
+
+// The grid holds 14 QSOs at rest: the fifteenth brings the overflow message, then the
+// display is cleared while the scan goes on with the QSOs after it.
+TEST(Search, OverflowAfterFifteenRows) {
+    struct Case {
+        const char* name;
+        int qsos;
+        std::string band;
+        const char* status;
+        bool blinks;
+    };
+    const std::vector<Case> cases = {
+        {"fifteenLeaveNothing", 15, "All Bands", "call not in log", false},
+        {"fifteenWithBandFilter", 15, "20m", "NO 20m QSO", true},
+        {"sixteenthStartsAgainInRowZero", 16, "All Bands", " 1 QSO found", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log = {qso("K1XX")};
+        for (int i = 0; i < c.qsos; ++i) log.push_back(qso("Q1ABC", "2005031412" + std::to_string(10 + i)));
+        SearchHarness h(log);
+        h.setFilters(c.band, "All Modes");
+        bool checked = false;
+        h.messages.onShow = [&] {
+            // Behind the box: all fifteen rows filled, the input not yet cleared.
+            const MainControls& w = h.ctx.win;
+            EXPECT_EQ(h.ctx.state.rowcount, 15);
+            EXPECT_EQ(w.qsoindex[14].caption, "16");
+            EXPECT_EQ(w.qsotime[14].caption, "1224");
+            EXPECT_TRUE(w.QSL[14].visible);
+            EXPECT_EQ(w.userinfo.caption, " 15 QSO found");
+            EXPECT_EQ(w.inputfield.text, "Q1ABC");
+            checked = true;
+        };
+        h.type("Q1ABC");
+        ASSERT_EQ(h.messages.shown.size(), 1u);
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(h.messages.shown[0].text, "Display Overflow / More then 15 QSO");
+        EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+        EXPECT_FALSE(h.messages.shown[0].question);
+
+        const MainControls& w = h.ctx.win;
+        EXPECT_EQ(w.userinfo.caption, c.status);
+        EXPECT_EQ(w.Blinktimer.enabled, c.blinks);
+        EXPECT_EQ(w.inputfield.text, "");
+        EXPECT_EQ(w.stncall.caption, "");
+        EXPECT_EQ(w.anz.caption, "");
+        EXPECT_EQ(w.ListSel.count(), c.qsos);  // the items stay
+        const int left = c.qsos - 15;
+        EXPECT_EQ(h.ctx.state.rowcount, left);
+        if (left == 1) {
+            EXPECT_EQ(w.qsoindex[0].caption, "17");
+            EXPECT_EQ(w.DispConf.caption, " 0 confirmed");
+        }
+        for (int r = left; r < kGridRows; ++r) EXPECT_TRUE(h.rowBlank(r)) << r;
+
+        // Input box and the last search text are both empty now: the next poll starts nothing.
+        const int reads = h.files.reads;
+        Poll(h.ctx);
+        EXPECT_EQ(h.files.reads, reads);
+        EXPECT_EQ(h.messages.shown.size(), 1u);
+        EXPECT_EQ(w.userinfo.caption, c.status);
+    }
+}
+
+// A tick delivered while the overflow box is open must not start a second search, even
+// when Autoselect has put a text into the input box that differs from the typed one.
+TEST(Search, PollWhileTheOverflowBoxIsOpenStartsNothing) {
+    std::vector<std::string> log;
+    for (int i = 0; i < 15; ++i) log.push_back(qso("Q1ABC"));
+    SearchHarness h(log);
+    h.ctx.win.AutoSelOn.ticked = true;
+    int readsInside = -1;
+    h.messages.onShow = [&] {
+        const int before = h.files.reads;
+        Poll(h.ctx);
+        readsInside = h.files.reads - before;
+        EXPECT_EQ(h.ctx.state.inputtext, "Q1ABC");
+        EXPECT_EQ(h.ctx.state.rowcount, 15);
+    };
+    h.type("q1abc");
+    EXPECT_EQ(readsInside, 0);
+    EXPECT_EQ(h.messages.shown.size(), 1u);
+}
+
+TEST(Search, ScansOnlyTheLinesLoaded) {
+    SearchHarness h({qso("K1XX"), qso("Q1ABC"), qso("K2XX")});
+    // The host appends a QSO after loading: it is not read until the log is loaded again.
+    testing::writeFile(h.path("MixW2.log"), crlf({qso("K1XX"), qso("Q1ABC"), qso("K2XX"), qso("Q1ABC")}));
+    h.type("Q1ABC");
+    EXPECT_EQ(h.ctx.win.userinfo.caption, " 1 QSO found");
+    EXPECT_EQ(h.ctx.win.anz.caption, "1 Entry");
+    EXPECT_EQ(h.ctx.state.lineno, 4);
+
+    // The log shrank since loading: the scan ends with the file, silently.
+    testing::writeFile(h.path("MixW2.log"), crlf({qso("Q1ABC")}));
+    h.type("");
+    h.type("Q1ABC");
+    EXPECT_EQ(h.ctx.win.userinfo.caption, " 1 QSO found");
+    EXPECT_EQ(h.ctx.win.qsoindex[0].caption, "1");
+    EXPECT_EQ(h.ctx.state.lineno, 2);
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST(Search, UnreadableLogIsReportedOncePerSearch) {
+    SearchHarness h({qso("Q1ABC")});
+    h.files.failReading.push_back(h.path("MixW2.log"));
+    h.type("Q1ABC");
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+    EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("MixW2.log"))), std::string::npos);
+    EXPECT_EQ(h.ctx.win.anz.caption, " 0 Entries");
+    EXPECT_EQ(h.ctx.win.userinfo.caption, "call not in log");
+}
+
+// The scan cuts only what it needs, yet leaves the line fields as a scan that runs every
+// rule on every line does. The reference below is that plain scan.
+TEST(Search, LeavesTheLineFieldsOfAFullScan) {
+    const std::vector<std::string> log = {
+        qso("Q1ABC", "200503141230", "", "", "14074000", "CW"),
+        qso("K1XX", "200503141230", "", "", "7074000", "CW"),
+        qso("Q1ABC", "200503141230", "", "", "7074000", "SSB"),
+        "U;K2XX",
+        qso("K3XX", "200503141230", "", "", "432100000", "FT8"),
+    };
+    struct Case {
+        const char* name;
+        std::string band;
+        std::string mode;
+        int callmatchBefore;
+        int linecount;  // how many lines the search is told the log holds
+        std::string ending;
+        std::string lastEnding;
+    };
+    const std::vector<Case> cases = {
+        {"noFilters", "All Bands", "All Modes", 0, 5, "\r\n", "\r\n"},
+        {"modeFilterLaterLinePasses", "All Bands", "CW", 0, 5, "\r\n", "\r\n"},
+        {"bandFilterNoLaterLinePasses", "40m", "All Modes", 0, 5, "\r\n", "\r\n"},
+        {"modeFilterLastMatchStands", "All Bands", "SSB", 0, 5, "\r\n", "\r\n"},
+        {"earlierMatchLeftStanding", "All Bands", "RTTY", 1, 5, "\r\n", "\r\n"},
+        {"earlierMatchOverturned", "70cm", "All Modes", 1, 5, "\r\n", "\r\n"},
+        {"fewerLinesThanLoaded", "40m", "All Modes", 0, 9, "\r\n", "\r\n"},
+        {"crAloneEndsLines", "20m", "CW", 1, 9, "\r", "\r"},
+        {"lastLineWithoutEnding", "All Bands", "All Modes", 0, 9, "\r\n", ""},
+        {"stopsAtLineCount", "All Bands", "All Modes", 0, 3, "\r\n", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (std::size_t i = 0; i < log.size(); ++i) text += log[i] + (i + 1 < log.size() ? c.ending : c.lastEnding);
+        auto prepare = [&](SearchHarness& h) {
+            testing::writeFile(h.path("MixW2.log"), text);
+            h.ctx.state.linecount = c.linecount;
+            h.ctx.state.bandfilter = c.band;
+            h.ctx.state.modefilter = c.mode;
+            h.ctx.state.callmatch = c.callmatchBefore;
+            h.ctx.state.inputtext = "Q1ABC";
+        };
+        SearchHarness actual({});
+        prepare(actual);
+        Search_QSOs(actual.ctx);
+
+        SearchHarness expected({});
+        prepare(expected);
+        SessionState& s = expected.ctx.state;
+        s.lineno = 1;
+        for (int i = 0; i < c.linecount && i < static_cast<int>(log.size()); ++i) {
+            s.curline = log[static_cast<std::size_t>(i)];
+            Extract_Band(expected.ctx);
+            Extract_Mode(expected.ctx);
+            if ((s.modefilter == "All Modes" || s.linemode == s.modefilter) &&
+                (s.bandfilter == "All Bands" || s.lineband == s.bandfilter)) {
+                Extract_Call(expected.ctx);
+            }
+            ++s.lineno;
+        }
+        const SessionState& a = actual.ctx.state;
+        EXPECT_EQ(a.curline, s.curline);
+        EXPECT_EQ(a.lineband, s.lineband);
+        EXPECT_EQ(a.linemode, s.linemode);
+        EXPECT_EQ(a.callmatch, s.callmatch);
+        EXPECT_EQ(a.lineno, s.lineno);
+    }
+}
+
+}  // namespace
+}  // namespace pelmar
