@@ -55,9 +55,11 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
         handle([&] { ctx_.win.inputfield.text = utf8ToCp1252(text.toStdString()); });
     });
-    bindList("callslist", ctx_.win.callslist, {});  // its selection handling is the model's
-    bindList("ListSel", ctx_.win.ListSel, {});
-    bindList("ListOfLogfiles", ctx_.win.ListOfLogfiles, [this] { ListOfLogfiles_Click(ctx_); });
+    // A list's selection handling belongs to the model's list: the user's selection sets the
+    // model's selected index, which runs it, just as a selection set by a procedure does.
+    bindList("callslist", ctx_.win.callslist);
+    bindList("ListSel", ctx_.win.ListSel);
+    bindList("ListOfLogfiles", ctx_.win.ListOfLogfiles);
     line1_ = control("Line1");
     line2_ = control("Line2");
 
@@ -148,20 +150,17 @@ void MainWindow::bindCheckBoxes() {
     }
 }
 
-void MainWindow::bindList(const QString& name, SortedListBox& model, std::function<void()> afterSelection) {
+void MainWindow::bindList(const QString& name, SortedListBox& model) {
     auto* view = static_cast<QListView*>(control(name));
     auto* items = new ListBoxModel(model, view);
     view->setModel(items);
     lists_.push_back({&model, view, items});
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this, view, &model, afterSelection](const QItemSelection&, const QItemSelection&) {
+            [this, view, &model](const QItemSelection&, const QItemSelection&) {
                 if (syncingLists_) return;
                 const QModelIndexList rows = view->selectionModel()->selectedRows();
                 const int index = rows.isEmpty() ? -1 : rows.first().row();
-                handle([&] {
-                    model.setSelectedIndex(index);
-                    if (afterSelection) afterSelection();
-                });
+                handle([&] { model.setSelectedIndex(index); });
             });
 }
 

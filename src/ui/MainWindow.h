@@ -86,7 +86,7 @@ private:
     void onTick(const std::function<void()>& procedure);
     void bindLabels();
     void bindCheckBoxes();
-    void bindList(const QString& name, SortedListBox& model, std::function<void()> afterSelection);
+    void bindList(const QString& name, SortedListBox& model);
     void buildMenus();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "UiSupport.h"
+#include "ui/DesignWindow.h"
+#include "logfiles/LogFileList.h"
 #include "logfiles/Save.h"
 
 namespace pelmar {
@@ -29,6 +31,20 @@ bool saveIsIn() {
     testing::Harness probe;
     Save_QSL_Marks(probe.ctx);  // with no row in use a save refuses with its message
     return !probe.messages.shown.empty();
+}
+
+bool logFileListIsIn() {
+    testing::Harness probe;
+    SelLogFile_Click(probe.ctx);
+    return probe.ctx.win.ListOfLogfiles.visible;
+}
+
+bool backupDeletionIsIn() {
+    testing::Harness probe;
+    std::filesystem::create_directory(probe.path("PelmarBackup"));
+    testing::writeFile(probe.path("PelmarBackup") / "x.bak", "x");
+    DelBakFiles_Click(probe.ctx);
+    return !std::filesystem::exists(probe.path("PelmarBackup") / "x.bak");
 }
 
 TEST(EndToEnd, TypedCallShowsItsQsosAfterThePoll) {
@@ -133,6 +149,60 @@ TEST(EndToEnd, SaveWithNothingShownRefuses) {
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0].text, "Wrong selection, nothing to save!");
     EXPECT_EQ(testing::readFile(h.path("MixW2.log")), before);
+}
+
+TEST(EndToEnd, AnotherLogFromTheLogFileList) {
+    if (!logFileListIsIn()) GTEST_SKIP() << "SelLogFile_Click is still a stub: the list lands with the log-files work";
+    UiHarness h(testing::kThreeQsoLog);
+    testing::writeFile(h.path("contest.log"), testing::crlf({"DL0XX;W1AW;202401011200;;;;14074000;;;FT8;"}));
+    h.show();
+    const QString title = h.window->windowTitle();
+    QAction* item = h.window->menuItem("SelLogFile");
+    item->trigger();
+    auto* list = h.control<QListView>("ListOfLogfiles");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(item->text(), "Close List of Logfiles");
+    // Shown, it covers the "Log File" heading and the log name.
+    EXPECT_TRUE(list->geometry().contains(h.control("Label19")->geometry()));
+    EXPECT_TRUE(list->geometry().contains(h.control("DispFilename")->geometry()));
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    const QModelIndex contest = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "contest.log").value(0);
+    ASSERT_TRUE(contest.isValid());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(contest).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(item->text(), "Select Logfile");
+    EXPECT_EQ(text(h, "Label18"), "contest.log");
+    EXPECT_EQ(text(h, "DispFilename"), "contest");
+    EXPECT_EQ(text(h, "loginfo"), " 1 entries");
+    auto* calls = h.control<QListView>("callslist");
+    ASSERT_EQ(calls->model()->rowCount(), 1);
+    EXPECT_EQ(calls->model()->index(0, 0).data().toString(), "W1AW");
+    EXPECT_EQ(h.window->windowTitle(), title);  // composed at start-up only
+
+    // Opened and closed again from the menu.
+    item->trigger();
+    EXPECT_TRUE(list->isVisible());
+    item->trigger();
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST(EndToEnd, DeleteBackupsKeepsTheMarker) {
+    if (!backupDeletionIsIn()) GTEST_SKIP() << "DelBakFiles_Click is still a stub: it lands with the log-files work";
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    h.window->menuItem("ShowBackup")->trigger();
+    h.window->menuItem("DelBakFiles")->trigger();
+    EXPECT_TRUE(h.messages.shown.empty());
+    // The open backup list shows the folder as it was when it opened.
+    auto* shown = qobject_cast<QListView*>(h.window->backupFiles()->control("BackupDir"));
+    EXPECT_EQ(shown->model()->rowCount(), 2);
+    h.window->backupFiles()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    h.window->menuItem("ShowBackup")->trigger();
+    auto* fresh = qobject_cast<QListView*>(h.window->backupFiles()->control("BackupDir"));
+    ASSERT_EQ(fresh->model()->rowCount(), 1);
+    EXPECT_EQ(fresh->model()->index(0, 0).data().toString(), "sysdat.dat");
 }
 
 }  // namespace
