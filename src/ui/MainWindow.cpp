@@ -34,6 +34,10 @@ QString fromModel(std::string_view text) { return QString::fromStdString(cp1252T
 // Menu captions come from the modes file: an "&" stays an "&" and makes no shortcut.
 QString menuText(const std::string& caption) { return fromModel(caption).replace('&', "&&"); }
 
+// The user's call in the title comes from the log: "[*]" stays "[*]" instead of marking
+// a modified document.
+QString titleText(const std::string& caption) { return fromModel(caption).replace("[*]", "[*][*]"); }
+
 QString indexed(const char* array, int i) { return QString("%1[%2]").arg(array).arg(i); }
 
 }  // namespace
@@ -243,7 +247,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::refresh() {
     if (caption_ != ctx_.win.caption) {
         caption_ = ctx_.win.caption;
-        setWindowTitle(fromModel(caption_));
+        setWindowTitle(titleText(caption_));
     }
     for (const LabelBinding& b : labels_) b.view->showModel(*b.model);
     for (const CheckBinding& b : checks_) {

@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "UiSupport.h"
 
@@ -13,6 +14,23 @@ namespace {
 using testing::UiHarness;
 
 std::string modelInput(const UiHarness& h) { return h.ctx.win.inputfield.text; }
+
+// Texts from files are shown as written: no markup, no shortcut, no title placeholder.
+TEST(Bindings, TextsFromFilesShownAsWritten) {
+    const std::string odd = "<b>Q1</b>&[*]\xC4";
+    const QString shown = QString::fromUtf8("<b>Q1</b>&[*]\xC3\x84");
+    UiHarness h(testing::crlf({odd + ";" + odd + ";202401081024;;;;14074000;;;" + odd + ";"}), odd + "\r\n");
+    h.show();
+    EXPECT_TRUE(h.window->windowHandle()->title().endsWith("User: " + shown));
+    auto* calls = h.control<QListView>("callslist");
+    EXPECT_EQ(calls->model()->index(0, 0).data().toString(), shown);
+    QAction* mode = h.window->menuItem("mode[1]");
+    EXPECT_EQ(mode->text(), QString(shown).replace("&", "&&"));
+    h.ctx.win.stncall.caption = odd;
+    h.window->refresh();
+    EXPECT_EQ(h.control<QLabel>("stncall")->text(), shown);
+    EXPECT_EQ(h.control<QLabel>("stncall")->textFormat(), Qt::PlainText);
+}
 
 TEST(Bindings, TypedTextGoesIntoTheModelAtOnce) {
     struct Case {
