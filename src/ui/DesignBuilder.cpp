@@ -141,10 +141,8 @@ QHash<QString, QWidget*> buildControls(const WindowDesign& design, QWidget* inne
 }
 
 void useDesignStyle() {
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
-        QApplication::setStyle(fusion);
-        QApplication::setPalette(fusion->standardPalette());
-    }
+    // The palette stays the user's: the system colours of the design follow it.
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
 }
 
 void centreOnScreen(QWidget* window) {
