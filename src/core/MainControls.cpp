@@ -17,6 +17,8 @@ MainControls::MainControls() {
     for (Label* l : {&stncall, &DispFilename}) l->backColour = kYellow, l->textColour = kRed;
     for (Label* l : {&userinfo, &DispConf}) l->backColour = kYellow;
     for (Label* l : {&BandDisplay, &ModDisplay}) l->backColour = kRed, l->textColour = kSystemHighlightText;
+    for (Label* l : {&anz, &loginfo}) l->backColour = 0x8000000A, l->textColour = 0x00C00000;
+    Label18.textColour = 0x000000C0;
     Line1.visible = false;
     Line2.visible = false;
     SelOpen.caption = "open NO QSL rcvd only";

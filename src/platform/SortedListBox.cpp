@@ -27,6 +27,7 @@ void SortedListBox::addItem(std::string_view text) {
     }
     items_.push_back(item);
     ++revision_;
+    ++itemsRevision_;
 }
 
 void SortedListBox::reserve(std::size_t items, std::size_t bytes) {
@@ -42,6 +43,7 @@ void SortedListBox::clear() {
     sorted_ = true;
     selected_ = -1;
     ++revision_;
+    ++itemsRevision_;
 }
 
 void SortedListBox::ensureSorted() const {

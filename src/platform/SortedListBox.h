@@ -36,6 +36,9 @@ public:
 
     // Changes with every change of the items or the selection, for views that redraw lazily.
     std::uint64_t revision() const { return revision_; }
+    // Changes with every change of the items only, so a view can keep its scroll position
+    // when just the selection moves.
+    std::uint64_t itemsRevision() const { return itemsRevision_; }
 
     bool visible = true;
 
@@ -53,6 +56,7 @@ private:
     mutable bool sorted_ = true;
     int selected_ = -1;
     std::uint64_t revision_ = 0;
+    std::uint64_t itemsRevision_ = 0;
     SelectionHandler onSelect_;
 };
 

@@ -2,15 +2,48 @@
 
 #include "core/Context.h"
 #include "core/Display.h"
+#include "search/CallsList.h"
 
 namespace pelmar {
 
-// TODO(commands): filters and Clear Screen.
-void Band_Click(Context& ctx, int index) { (void)ctx, (void)index; }
-void Mode_Click(Context& ctx, int index) { (void)ctx, (void)index; }
-void BandDisplay_Click(Context& ctx) { (void)ctx; }
-void ModDisplay_Click(Context& ctx) { (void)ctx; }
-void SelOpen_Click(Context& ctx) { (void)ctx; }
+namespace {
+
+constexpr const char* kAllBands = "All Bands";
+constexpr const char* kAllModes = "All Modes";
+
+}  // namespace
+
+// The filter commands only set the filter; the next poll searches the calls list's call.
+void Band_Click(Context& ctx, int index) {
+    if (index < 0 || index >= kBandItems) return;
+    ctx.state.bandfilter = ctx.win.band[index].caption;
+    ctx.win.BandDisplay.caption = ctx.state.bandfilter;
+    Callslist_Click(ctx);
+}
+
+void Mode_Click(Context& ctx, int index) {
+    if (index < 0 || index > kModeItems) return;
+    ctx.state.modefilter = ctx.win.mode[index].caption;
+    ctx.win.ModDisplay.caption = ctx.state.modefilter;
+    Callslist_Click(ctx);
+}
+
+void BandDisplay_Click(Context& ctx) {
+    ctx.state.bandfilter = kAllBands;
+    ctx.win.BandDisplay.caption = kAllBands;
+    Callslist_Click(ctx);
+}
+
+void ModDisplay_Click(Context& ctx) {
+    ctx.state.modefilter = kAllModes;
+    ctx.win.ModDisplay.caption = kAllModes;
+    Callslist_Click(ctx);
+}
+
+void SelOpen_Click(Context& ctx) {
+    Clear_Display(ctx);
+    Callslist_Click(ctx);
+}
 
 void ClearButton_Click(Context& ctx) {
     ctx.win.inputfield.text.clear();

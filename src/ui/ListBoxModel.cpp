@@ -15,8 +15,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 }
 
 void ListBoxModel::sync() {
-    if (list_.revision() == revision_) return;
-    revision_ = list_.revision();
+    if (list_.itemsRevision() == revision_) return;
+    revision_ = list_.itemsRevision();
     beginResetModel();
     rows_ = list_.count();
     endResetModel();

@@ -16,7 +16,8 @@ public:
     explicit ListBoxModel(const SortedListBox& list, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    // Resets the view when the list changed since the last call.
+    // Resets the view when the items changed since the last call; a move of the selection
+    // alone keeps the view as it is.
     void sync();
 
 private:

@@ -1,12 +1,29 @@
 #include "ui/MainWindow.h"
 
-#include <QLabel>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListView>
-#include <QVBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include "core/Context.h"
+#include "logfiles/LogFileList.h"
+#include "logfiles/Save.h"
 #include "platform/Cp1252.h"
+#include "search/Commands.h"
+#include "search/Poll.h"
+#include "search/Search.h"
+#include "ui/BackupFilesWindow.h"
+#include "ui/DesignBuilder.h"
+#include "ui/DesignLabel.h"
+#include "ui/DesignWindow.h"
 #include "ui/ListBoxModel.h"
+#include "ui/WindowFlags.h"
 
 namespace pelmar::ui {
 
@@ -14,28 +31,290 @@ namespace {
 
 QString fromModel(std::string_view text) { return QString::fromStdString(cp1252ToUtf8(text)); }
 
+// Menu captions come from the modes file: an "&" stays an "&" and makes no shortcut.
+QString menuText(const std::string& caption) { return fromModel(caption).replace('&', "&&"); }
+
+// The user's call in the title comes from the log: "[*]" stays "[*]" instead of marking
+// a modified document.
+QString titleText(const std::string& caption) { return fromModel(caption).replace("[*]", "[*][*]"); }
+
+QString indexed(const char* array, int i) { return QString("%1[%2]").arg(array).arg(i); }
+
 }  // namespace
 
-MainWindow::MainWindow(Context& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
-    auto* layout = new QVBoxLayout(this);
-    dispFilename_ = new QLabel(this);
-    loginfo_ = new QLabel(this);
-    callsModel_ = new ListBoxModel(ctx.win.callslist, this);
-    callslist_ = new QListView(this);
-    callslist_->setUniformItemSizes(true);
-    callslist_->setModel(callsModel_);
-    for (QLabel* l : {dispFilename_, loginfo_}) l->setTextFormat(Qt::PlainText);
-    layout->addWidget(dispFilename_);
-    layout->addWidget(loginfo_);
-    layout->addWidget(callslist_);
+MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixedDialogFlags()), ctx_(ctx) {
+    const WindowDesign& design = mainWindowDesign();
+    setObjectName(QString::fromStdString(design.name));
+    setAttribute(Qt::WA_QuitOnClose);
+    inner_ = new QWidget(this);
+    inner_->setObjectName("inner");
+    controls_ = buildControls(design, inner_);
+    setCentralWidget(inner_);
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    bindLabels();
+    bindCheckBoxes();
+    input_ = static_cast<QLineEdit*>(control("inputfield"));
+    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        handle([&] { ctx_.win.inputfield.text = utf8ToCp1252(text.toStdString()); });
+    });
+    // A list's selection handling belongs to the model's list: the user's selection sets the
+    // model's selected index, which runs it, just as a selection set by a procedure does.
+    bindList("callslist", ctx_.win.callslist);
+    bindList("ListSel", ctx_.win.ListSel);
+    bindList("ListOfLogfiles", ctx_.win.ListOfLogfiles);
+    line1_ = control("Line1");
+    line2_ = control("Line2");
+
+    connect(static_cast<QPushButton*>(control("SaveButton")), &QPushButton::clicked, this,
+            [this] { handle([this] { Save_QSL_Marks(ctx_); }); });
+    connect(static_cast<QPushButton*>(control("ClearButton")), &QPushButton::clicked, this,
+            [this] { handle([this] { ClearButton_Click(ctx_); }); });
+    connect(static_cast<DesignLabel*>(control("BandDisplay")), &DesignLabel::clicked, this,
+            [this] { handle([this] { BandDisplay_Click(ctx_); }); });
+    connect(static_cast<DesignLabel*>(control("ModDisplay")), &DesignLabel::clicked, this,
+            [this] { handle([this] { ModDisplay_Click(ctx_); }); });
+
+    masterTimer_ = new QTimer(this);
+    blinkTimer_ = new QTimer(this);
+    connect(masterTimer_, &QTimer::timeout, this, [this] { onTick([this] { Poll(ctx_); }); });
+    connect(blinkTimer_, &QTimer::timeout, this, [this] { onTick([this] { Blink_Tick(ctx_); }); });
+
+    input_->setFocus();
+    refresh();
+    adjustSize();
+    centreOnScreen(this);
+}
+
+MainWindow::~MainWindow() {
+    // Secondary windows have no parent, so that they outlive a closed main window.
+    delete autorInfo_.data();
+    delete limits_.data();
+    delete backupFiles_.data();
+}
+
+void MainWindow::handle(const std::function<void()>& procedure) {
+    ++depth_;
+    procedure();
+    --depth_;
     refresh();
 }
 
+// A tick is not handled while another handler runs (it can only arrive while that handler
+// waits for a modal message box).
+void MainWindow::onTick(const std::function<void()>& procedure) {
+    if (depth_ > 0 || closed_) return;
+    handle(procedure);
+}
+
+void MainWindow::bindLabels() {
+    MainControls& w = ctx_.win;
+    auto bind = [this](const QString& name, const Label& model) {
+        labels_.push_back({&model, static_cast<DesignLabel*>(control(name))});
+    };
+    bind("stncall", w.stncall);
+    bind("userinfo", w.userinfo);
+    bind("DispConf", w.DispConf);
+    bind("anz", w.anz);
+    bind("loginfo", w.loginfo);
+    bind("DispFilename", w.DispFilename);
+    bind("Label18", w.Label18);
+    bind("ModDisplay", w.ModDisplay);
+    bind("BandDisplay", w.BandDisplay);
+    for (int r = 0; r < kGridRows; ++r) {
+        bind(indexed("QSLS", r), w.QSLS[r]);
+        bind(indexed("QSL", r), w.QSL[r]);
+        bind(indexed("qsodate", r), w.qsodate[r]);
+        bind(indexed("qsotime", r), w.qsotime[r]);
+        bind(indexed("qsoband", r), w.qsoband[r]);
+        bind(indexed("qsomode", r), w.qsomode[r]);
+        bind(indexed("qsoindex", r), w.qsoindex[r]);
+    }
+}
+
+void MainWindow::bindCheckBoxes() {
+    MainControls& w = ctx_.win;
+    // A click toggles the tick first; then the control's own handling, if it has one, runs.
+    auto bind = [this](const QString& name, CheckBox& model, std::function<void()> onClick) {
+        auto* view = static_cast<QCheckBox*>(control(name));
+        checks_.push_back({&model, view});
+        connect(view, &QCheckBox::clicked, this, [this, &model, onClick](bool checked) {
+            handle([&] {
+                model.ticked = checked;
+                if (onClick) onClick();
+            });
+        });
+    };
+    bind("SelOpen", w.SelOpen, [this] { SelOpen_Click(ctx_); });
+    bind("AutoSelOn", w.AutoSelOn, {});
+    for (int r = 0; r < kGridRows; ++r) {
+        bind(indexed("qslsflag", r), w.qslsflag[r], {});
+        bind(indexed("qslflag", r), w.qslflag[r], {});
+    }
+}
+
+void MainWindow::bindList(const QString& name, SortedListBox& model) {
+    auto* view = static_cast<QListView*>(control(name));
+    auto* items = new ListBoxModel(model, view);
+    view->setModel(items);
+    lists_.push_back({&model, view, items});
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, view, &model](const QItemSelection&, const QItemSelection&) {
+                if (syncingLists_) return;
+                const QModelIndexList rows = view->selectionModel()->selectedRows();
+                const int index = rows.isEmpty() ? -1 : rows.first().row();
+                handle([&] { model.setSelectedIndex(index); });
+            });
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);  // the menu bar belongs to the window's design
+    // The classic menu font: with it the spacer leaves room for every item in the bar.
+    bar->setFont(designFont({"MS Sans Serif", 8.25, false}, font()));
+    QHash<QString, QMenu*> menus;
+    for (const MenuDesign& m : mainMenuDesign()) {
+        const QString name = QString::fromStdString(m.name);
+        const QString caption = QString::fromStdString(m.caption);
+        QAction* action = nullptr;
+        if (!m.parent.empty()) {
+            action = menus.value(QString::fromStdString(m.parent))->addAction(caption);
+        } else if (m.name == "SelLogFile" || m.name == "dummy") {
+            action = bar->addAction(caption);  // menu-bar items without a menu of their own
+        } else {
+            QMenu* menu = bar->addMenu(caption);
+            menu->setObjectName(name);
+            menus.insert(name, menu);
+            action = menu->menuAction();
+        }
+        action->setObjectName(name);
+        actions_.insert(name, action);
+    }
+
+    auto command = [this](const QString& name, std::function<void()> procedure) {
+        connect(actions_.value(name), &QAction::triggered, this, [this, procedure] { handle(procedure); });
+    };
+    command("Exit", [this] {
+        if (Last_Call_Before_Exit(ctx_)) close();
+    });
+    command("ShowBackup", [this] { showSecondary(backupFiles_, [this] { return new BackupFilesWindow(ctx_); }); });
+    command("DelBakFiles", [this] { DelBakFiles_Click(ctx_); });
+    command("SelLogFile", [this] { SelLogFile_Click(ctx_); });
+    command("Appl_Ident", [this] {
+        showSecondary(autorInfo_, [] { return new DesignWindow(autorInfoDesign(), true); });
+    });
+    command("Remark", [this] { showSecondary(limits_, [] { return new DesignWindow(limitsDesign(), false); }); });
+    for (int i = 0; i < kBandItems; ++i) command(indexed("band", i), [this, i] { Band_Click(ctx_, i); });
+    for (int i = 0; i <= kModeItems; ++i) command(indexed("mode", i), [this, i] { Mode_Click(ctx_, i); });
+
+    MainControls& w = ctx_.win;
+    auto bind = [this](const QString& name, const MenuItem& model) {
+        menus_.push_back({&model, actions_.value(name), {}, true});
+    };
+    bind("SelLogFile", w.SelLogFile);
+    bind("DelBakFiles", w.DelBakFiles);
+    for (int i = 0; i < kBandItems; ++i) bind(indexed("band", i), w.band[i]);
+    for (int i = 0; i <= kModeItems; ++i) bind(indexed("mode", i), w.mode[i]);
+}
+
+// At most one window of each kind: showing an open one brings it to the front.
+void MainWindow::showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create) {
+    if (!window) {
+        window = create();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Only now is the frame known that the centring must count in.
+    if (!centred_) centreOnScreen(this);
+    centred_ = true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The timers run for the life of the window.
+    closed_ = true;
+    masterTimer_->stop();
+    blinkTimer_->stop();
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::refresh() {
-    setWindowTitle(fromModel(ctx_.win.caption));
-    dispFilename_->setText(fromModel(ctx_.win.DispFilename.caption));
-    loginfo_->setText(fromModel(ctx_.win.loginfo.caption));
-    callsModel_->sync();
+    if (caption_ != ctx_.win.caption) {
+        caption_ = ctx_.win.caption;
+        setWindowTitle(titleText(caption_));
+    }
+    for (const LabelBinding& b : labels_) b.view->showModel(*b.model);
+    for (const CheckBinding& b : checks_) {
+        if (b.view->isChecked() != b.model->ticked) b.view->setChecked(b.model->ticked);
+    }
+    refreshInput();
+    refreshLists();
+    if (line1_->isVisibleTo(inner_) != ctx_.win.Line1.visible) line1_->setVisible(ctx_.win.Line1.visible);
+    if (line2_->isVisibleTo(inner_) != ctx_.win.Line2.visible) line2_->setVisible(ctx_.win.Line2.visible);
+    refreshMenus();
+    refreshTimers();
+}
+
+void MainWindow::refreshInput() {
+    const std::string& model = ctx_.win.inputfield.text;
+    if (model == inputShown_) return;
+    inputShown_ = model;
+    const QString text = fromModel(model);
+    if (input_->text() == text) return;  // the model took what was typed
+    // Only a character the log's code page cannot hold was replaced: keep the cursor.
+    const bool sameLength = input_->text().size() == text.size();
+    const int cursor = input_->cursorPosition();
+    input_->setText(text);
+    if (sameLength) input_->setCursorPosition(cursor);
+}
+
+void MainWindow::refreshLists() {
+    syncingLists_ = true;
+    for (ListBinding& b : lists_) {
+        b.items->sync();
+        const int selected = b.model->selectedIndex();
+        const QModelIndexList rows = b.view->selectionModel()->selectedRows();
+        const int shown = rows.isEmpty() ? -1 : rows.first().row();
+        if (shown != selected) {
+            if (selected < 0) {
+                b.view->selectionModel()->clear();
+            } else {
+                const QModelIndex index = b.items->index(selected);
+                b.view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+                b.view->scrollTo(index);
+            }
+        }
+        if (b.view->isVisibleTo(inner_) != b.model->visible) b.view->setVisible(b.model->visible);
+    }
+    syncingLists_ = false;
+}
+
+void MainWindow::refreshMenus() {
+    for (MenuBinding& b : menus_) {
+        if (b.model->caption == b.caption && b.model->visible == b.visible) continue;
+        b.caption = b.model->caption;
+        b.visible = b.model->visible;
+        const bool separator = b.caption == "-";
+        b.view->setSeparator(separator);
+        b.view->setText(separator ? QString() : menuText(b.caption));
+        b.view->setVisible(b.visible);
+    }
+}
+
+void MainWindow::refreshTimers() {
+    auto follow = [this](QTimer* view, const Timer& model) {
+        const bool run = model.enabled && !closed_;
+        if (view->interval() != model.interval) view->setInterval(model.interval);
+        if (view->isActive() != run) run ? view->start() : view->stop();
+    };
+    follow(masterTimer_, ctx_.win.MasterTimer);
+    follow(blinkTimer_, ctx_.win.Blinktimer);
 }
 
 }  // namespace pelmar::ui

@@ -1,31 +1,121 @@
 #pragma once
 
-#include <QWidget>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/DesignWindow.h"
 
 namespace pelmar {
 struct Context;
-}
+struct CheckBox;
+struct Label;
+struct Timer;
+struct MenuItem;
+class SortedListBox;
+}  // namespace pelmar
 
-class QLabel;
+class QAction;
+class QCheckBox;
+class QLineEdit;
 class QListView;
+class QTimer;
 
 namespace pelmar::ui {
 
+class DesignLabel;
+
 class ListBoxModel;
 
-// The main window, drawn from the model after every event.
-class MainWindow : public QWidget {
+// The main window `Pelmar`, drawn from the window model in the context.
+//
+// Every event (a click, a key, a menu command, a timer tick) runs its procedure on the
+// model and then redraws the window from the model; so does every modal message box before
+// it opens. The model is the truth: the input box's text goes into the model on every edit,
+// because the poll reads it there, and the view never keeps state of its own beyond what it
+// needs to redraw only what changed.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(Context& ctx, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Shows the model's current state.
     void refresh();
 
+    // A control of the design by name ("qsodate[3]"), a menu item by name ("band[5]").
+    QWidget* control(const QString& name) const { return controls_.value(name); }
+    QAction* menuItem(const QString& name) const { return actions_.value(name); }
+    QWidget* innerArea() const { return inner_; }
+
+    // The open secondary windows; null when closed.
+    DesignWindow* autorInfo() const { return autorInfo_; }
+    DesignWindow* limits() const { return limits_; }
+    DesignWindow* backupFiles() const { return backupFiles_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    struct LabelBinding {
+        const Label* model;
+        DesignLabel* view;
+    };
+    struct CheckBinding {
+        CheckBox* model;
+        QCheckBox* view;
+    };
+    struct ListBinding {
+        SortedListBox* model;
+        QListView* view;
+        ListBoxModel* items;
+    };
+    struct MenuBinding {
+        const MenuItem* model;
+        QAction* view;
+        std::string caption;
+        bool visible;
+    };
+
+    // Runs a procedure as one event, then redraws.
+    void handle(const std::function<void()>& procedure);
+    void onTick(const std::function<void()>& procedure);
+    void bindLabels();
+    void bindCheckBoxes();
+    void bindList(const QString& name, SortedListBox& model);
+    void buildMenus();
+    void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
+    void refreshInput();
+    void refreshLists();
+    void refreshMenus();
+    void refreshTimers();
+
     Context& ctx_;
-    QLabel* dispFilename_;
-    QLabel* loginfo_;
-    ListBoxModel* callsModel_;
-    QListView* callslist_;
+    QWidget* inner_;
+    QHash<QString, QWidget*> controls_;
+    QHash<QString, QAction*> actions_;
+    std::vector<LabelBinding> labels_;
+    std::vector<CheckBinding> checks_;
+    std::vector<ListBinding> lists_;
+    std::vector<MenuBinding> menus_;
+    QLineEdit* input_;
+    std::string inputShown_;  // the model text the input box was last drawn from
+    QTimer* masterTimer_;
+    QTimer* blinkTimer_;
+    QWidget* line1_;
+    QWidget* line2_;
+    std::string caption_;
+    int depth_ = 0;          // handlers running; a modal box inside one may deliver ticks
+    bool syncingLists_ = false;
+    bool closed_ = false;
+    bool centred_ = false;
+    QPointer<DesignWindow> autorInfo_;
+    QPointer<DesignWindow> limits_;
+    QPointer<DesignWindow> backupFiles_;
 };
 
 }  // namespace pelmar::ui

@@ -1,5 +1,6 @@
 #include "ui/QtMessageBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "platform/Cp1252.h"
@@ -12,9 +13,11 @@ QString fromModel(std::string_view text) { return QString::fromStdString(cp1252T
 
 }  // namespace
 
+QWidget* QtMessageBoxes::owner() const { return parent ? parent : QApplication::activeWindow(); }
+
 void QtMessageBoxes::information(std::string_view text, std::string_view title) {
     if (beforeShow) beforeShow();
-    QMessageBox box(QMessageBox::Information, fromModel(title), fromModel(text), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, fromModel(title), fromModel(text), QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -22,7 +25,7 @@ void QtMessageBoxes::information(std::string_view text, std::string_view title) 
 bool QtMessageBoxes::askYesNo(std::string_view text, std::string_view title) {
     if (beforeShow) beforeShow();
     QMessageBox box(QMessageBox::NoIcon, fromModel(title), fromModel(text), QMessageBox::Yes | QMessageBox::No,
-                    parent);
+                    owner());
     box.setTextFormat(Qt::PlainText);
     return box.exec() != QMessageBox::No;
 }

@@ -14,8 +14,12 @@ public:
     void information(std::string_view text, std::string_view title) override;
     bool askYesNo(std::string_view text, std::string_view title) override;
 
+    // The window the boxes belong to; none: the active window.
     QWidget* parent = nullptr;
     std::function<void()> beforeShow;
+
+private:
+    QWidget* owner() const;
 };
 
 }  // namespace pelmar::ui

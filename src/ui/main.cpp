@@ -5,11 +5,13 @@
 
 #include "core/Context.h"
 #include "logfiles/StartUp.h"
+#include "ui/DesignBuilder.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessageBoxes.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    pelmar::ui::useDesignStyle();
     // The application folder: the one optional argument, else the folder that holds the program.
     QStringList args = app.arguments();
     QString folder = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath();
@@ -27,7 +29,6 @@ int main(int argc, char* argv[]) {
     pelmar::Start_Up(ctx);
 
     pelmar::ui::MainWindow window(ctx);
-    messages.parent = &window;
     messages.beforeShow = [&window] { window.refresh(); };
     window.show();
     return app.exec();

@@ -1,0 +1,48 @@
+#include "logfiles/BackupList.h"
+
+#include <algorithm>
+
+#include "core/Context.h"
+#include "logfiles/LogLoading.h"
+
+namespace pelmar {
+
+namespace {
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Names in the order a file list shows them: letters compared without case, then bytes.
+bool nameOrder(const std::string& a, const std::string& b) {
+    auto ia = a.begin(), ib = b.begin();
+    for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
+        char ca = foldAscii(*ia), cb = foldAscii(*ib);
+        if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+}  // namespace
+
+std::vector<std::string> BackupFiles_Load(Context& ctx) {
+    const fs::path folder = ctx.appPath("\\PelmarBackup");
+    std::string reason;
+    std::vector<FolderEntry> entries = ctx.files.listFolder(folder, false, &reason);
+    if (entries.empty() && !reason.empty()) {
+        ctx.messages.information(failureText("Cannot list the backup folder", displayPath(folder), reason),
+                                 kErrorTitle);
+        return {};
+    }
+    std::vector<std::string> names;
+    for (FolderEntry& e : entries) {
+        if (!e.isFolder && !e.hidden) names.push_back(std::move(e.name));
+    }
+    std::sort(names.begin(), names.end(), nameOrder);
+    return names;
+}
+
+void BackupDir_Click(Context& ctx) {
+    ctx.messages.information("For delete files use 'Data' / 'Delete Backup Logfiles'", kInfoTitle);
+}
+
+}  // namespace pelmar

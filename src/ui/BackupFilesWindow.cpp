@@ -1,0 +1,28 @@
+#include "ui/BackupFilesWindow.h"
+
+#include <QFile>
+#include <QListView>
+#include <QStringListModel>
+
+#include "core/Context.h"
+#include "logfiles/BackupList.h"
+
+namespace pelmar::ui {
+
+BackupFilesWindow::BackupFilesWindow(Context& ctx) : DesignWindow(backupFilesDesign(), false), ctx_(ctx) {
+    QStringList names;
+    // The names are the file system's own, so they are decoded as the file system writes them.
+    for (const std::string& name : BackupFiles_Load(ctx_)) names << QFile::decodeName(QByteArray::fromStdString(name));
+    names_ = new QStringListModel(names, this);
+    auto* list = static_cast<QListView*>(control("BackupDir"));
+    list->setModel(names_);
+    // The selection, not the current row: a list that takes the focus gets a current row
+    // without anything being selected.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, list](const QItemSelection&, const QItemSelection&) {
+                if (list->selectionModel()->hasSelection()) BackupDir_Click(ctx_);
+            });
+    list->setFocus();
+}
+
+}  // namespace pelmar::ui
