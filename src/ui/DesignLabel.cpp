@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/Cp1252.h"
 #include "ui/Colours.h"
+#include "ui/ShownText.h"
 
 namespace pelmar::ui {
 
@@ -30,7 +30,7 @@ void DesignLabel::showModel(const Label& model) {
         model.textColour == last_.textColour && model.visible == last_.visible) {
         return;
     }
-    if (!shown_ || model.caption != last_.caption) setText(QString::fromStdString(cp1252ToUtf8(model.caption)));
+    if (!shown_ || model.caption != last_.caption) setText(shownText(model.caption, source_));
     if (!shown_ || model.backColour != last_.backColour || model.textColour != last_.textColour) {
         setColours(toQColor(model.backColour), toQColor(model.textColour));
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Label.h"
+#include "ui/ShownText.h"
 
 namespace pelmar::ui {
 
@@ -18,6 +19,8 @@ public:
 
     // Shows the model's label; does nothing when nothing changed since the last call.
     void showModel(const Label& model);
+    // File names are shown as the file system writes them, other texts as Windows-1252.
+    void setTextSource(TextSource source) { source_ = source; }
     void setColours(QColor back, QColor text);
 
     bool transparent() const { return transparent_; }
@@ -37,6 +40,7 @@ private:
     bool pressed_ = false;
     bool shown_ = false;
     Label last_;
+    TextSource source_ = TextSource::Log;
 };
 
 }  // namespace pelmar::ui

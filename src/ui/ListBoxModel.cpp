@@ -1,17 +1,17 @@
 #include "ui/ListBoxModel.h"
 
-#include "platform/Cp1252.h"
 #include "platform/SortedListBox.h"
 
 namespace pelmar::ui {
 
-ListBoxModel::ListBoxModel(const SortedListBox& list, QObject* parent) : QAbstractListModel(parent), list_(list) {}
+ListBoxModel::ListBoxModel(const SortedListBox& list, TextSource source, QObject* parent)
+    : QAbstractListModel(parent), list_(list), source_(source) {}
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.count()) return {};
-    return QString::fromStdString(cp1252ToUtf8(list_.item(index.row())));
+    return shownText(list_.item(index.row()), source_);
 }
 
 void ListBoxModel::sync() {

@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <cstdint>
 
+#include "ui/ShownText.h"
+
 namespace pelmar {
 class SortedListBox;
 }
@@ -13,7 +15,7 @@ namespace pelmar::ui {
 class ListBoxModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit ListBoxModel(const SortedListBox& list, QObject* parent = nullptr);
+    ListBoxModel(const SortedListBox& list, TextSource source, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // Resets the view when the items changed since the last call; a move of the selection
@@ -22,6 +24,7 @@ public:
 
 private:
     const SortedListBox& list_;
+    TextSource source_;
     std::uint64_t revision_ = ~std::uint64_t{0};
     int rows_ = 0;
 };

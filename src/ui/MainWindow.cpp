@@ -61,9 +61,9 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     });
     // A list's selection handling belongs to the model's list: the user's selection sets the
     // model's selected index, which runs it, just as a selection set by a procedure does.
-    bindList("callslist", ctx_.win.callslist);
-    bindList("ListSel", ctx_.win.ListSel);
-    bindList("ListOfLogfiles", ctx_.win.ListOfLogfiles);
+    bindList("callslist", ctx_.win.callslist, TextSource::Log);
+    bindList("ListSel", ctx_.win.ListSel, TextSource::Log);
+    bindList("ListOfLogfiles", ctx_.win.ListOfLogfiles, TextSource::FileSystem);
     line1_ = control("Line1");
     line2_ = control("Line2");
 
@@ -120,6 +120,9 @@ void MainWindow::bindLabels() {
     bind("loginfo", w.loginfo);
     bind("DispFilename", w.DispFilename);
     bind("Label18", w.Label18);
+    for (const char* name : {"DispFilename", "Label18"}) {
+        static_cast<DesignLabel*>(control(name))->setTextSource(TextSource::FileSystem);
+    }
     bind("ModDisplay", w.ModDisplay);
     bind("BandDisplay", w.BandDisplay);
     for (int r = 0; r < kGridRows; ++r) {
@@ -154,9 +157,9 @@ void MainWindow::bindCheckBoxes() {
     }
 }
 
-void MainWindow::bindList(const QString& name, SortedListBox& model) {
+void MainWindow::bindList(const QString& name, SortedListBox& model, TextSource source) {
     auto* view = static_cast<QListView*>(control(name));
-    auto* items = new ListBoxModel(model, view);
+    auto* items = new ListBoxModel(model, source, view);
     view->setModel(items);
     lists_.push_back({&model, view, items});
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/DesignWindow.h"
+#include "ui/ShownText.h"
 
 namespace pelmar {
 struct Context;
@@ -86,7 +87,7 @@ private:
     void onTick(const std::function<void()>& procedure);
     void bindLabels();
     void bindCheckBoxes();
-    void bindList(const QString& name, SortedListBox& model);
+    void bindList(const QString& name, SortedListBox& model, TextSource source);
     void buildMenus();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();

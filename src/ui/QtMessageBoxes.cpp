@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "platform/Cp1252.h"
+#include "ui/ShownText.h"
 
 namespace pelmar::ui {
 
 namespace {
 
-QString fromModel(std::string_view text) { return QString::fromStdString(cp1252ToUtf8(text)); }
+// Messages are made of file paths and the system's reasons.
+QString fromModel(std::string_view text) { return shownText(text, TextSource::FileSystem); }
 
 }  // namespace
 

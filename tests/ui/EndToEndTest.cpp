@@ -6,8 +6,6 @@
 
 #include "UiSupport.h"
 #include "ui/DesignWindow.h"
-#include "logfiles/LogFileList.h"
-#include "logfiles/Save.h"
 
 namespace pelmar {
 namespace {
@@ -25,26 +23,6 @@ void typeAndWait(UiHarness& h, const QString& call) {
     h.input()->setFocus();
     QTest::keyClicks(h.input(), call);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !h.control<QLabel>("userinfo")->text().isEmpty(); }, 2000));
-}
-
-bool saveIsIn() {
-    testing::Harness probe;
-    Save_QSL_Marks(probe.ctx);  // with no row in use a save refuses with its message
-    return !probe.messages.shown.empty();
-}
-
-bool logFileListIsIn() {
-    testing::Harness probe;
-    SelLogFile_Click(probe.ctx);
-    return probe.ctx.win.ListOfLogfiles.visible;
-}
-
-bool backupDeletionIsIn() {
-    testing::Harness probe;
-    std::filesystem::create_directory(probe.path("PelmarBackup"));
-    testing::writeFile(probe.path("PelmarBackup") / "x.bak", "x");
-    DelBakFiles_Click(probe.ctx);
-    return !std::filesystem::exists(probe.path("PelmarBackup") / "x.bak");
 }
 
 TEST(EndToEnd, TypedCallShowsItsQsosAfterThePoll) {
@@ -116,7 +94,6 @@ TEST(EndToEnd, StatusWithoutResultBlinks) {
 }
 
 TEST(EndToEnd, TickAndSaveStampTheLog) {
-    if (!saveIsIn()) GTEST_SKIP() << "Save_QSL_Marks is still a stub: saving lands with the log-files work";
     UiHarness h(testing::kThreeQsoLog);
     h.show();
     typeAndWait(h, "Q1ABC");
@@ -141,7 +118,6 @@ TEST(EndToEnd, TickAndSaveStampTheLog) {
 }
 
 TEST(EndToEnd, SaveWithNothingShownRefuses) {
-    if (!saveIsIn()) GTEST_SKIP() << "Save_QSL_Marks is still a stub: saving lands with the log-files work";
     UiHarness h(testing::kThreeQsoLog);
     h.show();
     const std::string before = testing::readFile(h.path("MixW2.log"));
@@ -152,7 +128,6 @@ TEST(EndToEnd, SaveWithNothingShownRefuses) {
 }
 
 TEST(EndToEnd, AnotherLogFromTheLogFileList) {
-    if (!logFileListIsIn()) GTEST_SKIP() << "SelLogFile_Click is still a stub: the list lands with the log-files work";
     UiHarness h(testing::kThreeQsoLog);
     testing::writeFile(h.path("contest.log"), testing::crlf({"DL0XX;W1AW;202401011200;;;;14074000;;;FT8;"}));
     h.show();
@@ -188,7 +163,6 @@ TEST(EndToEnd, AnotherLogFromTheLogFileList) {
 }
 
 TEST(EndToEnd, DeleteBackupsKeepsTheMarker) {
-    if (!backupDeletionIsIn()) GTEST_SKIP() << "DelBakFiles_Click is still a stub: it lands with the log-files work";
     UiHarness h(testing::kThreeQsoLog);
     h.show();
     h.window->menuItem("ShowBackup")->trigger();
@@ -203,6 +177,27 @@ TEST(EndToEnd, DeleteBackupsKeepsTheMarker) {
     auto* fresh = qobject_cast<QListView*>(h.window->backupFiles()->control("BackupDir"));
     ASSERT_EQ(fresh->model()->rowCount(), 1);
     EXPECT_EQ(fresh->model()->index(0, 0).data().toString(), "sysdat.dat");
+}
+
+// Names come from the file system and are shown as it writes them; calls come from the log
+// and are shown as Windows-1252.
+TEST(EndToEnd, FileNamesAndLogTextsKeepTheirLetters) {
+    UiHarness h(testing::kThreeQsoLog);
+    const std::string name = "J\xC3\xBCrgen.log";  // "Jürgen.log" as the file system writes it
+    testing::writeFile(h.path(name), testing::crlf({"DL0XX;DL1\xC4\xD6;202401011200;;;;14074000;;;FT8;"}));
+    h.show();
+    h.window->menuItem("SelLogFile")->trigger();
+    auto* list = h.control<QListView>("ListOfLogfiles");
+    const QModelIndex shown = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                   QString::fromUtf8("J\u00FCrgen.log")).value(0);
+    ASSERT_TRUE(shown.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(shown).center());
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(text(h, "Label18"), QString::fromUtf8("J\u00FCrgen.log"));
+    EXPECT_EQ(text(h, "DispFilename"), QString::fromUtf8("J\u00FCrgen"));
+    auto* calls = h.control<QListView>("callslist");
+    ASSERT_EQ(calls->model()->rowCount(), 1);
+    EXPECT_EQ(calls->model()->index(0, 0).data().toString(), QString::fromUtf8("DL1\u00C4\u00D6"));
 }
 
 }  // namespace
