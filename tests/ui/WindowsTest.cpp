@@ -149,7 +149,8 @@ TEST(MessageBoxes, PlainTextAndAnswers) {
         });
     };
     answer(QMessageBox::Ok);
-    boxes.information("<b>K1XX</b>\nline \xC4", "System Information");
+    // Messages name files: their bytes are shown as the file system writes them.
+    boxes.information("<b>K1XX</b>\nline \xC3\x84", "System Information");
     answer(QMessageBox::No);
     EXPECT_FALSE(boxes.askYesNo("           Are you sure?", "   Exit the nice Pelmar"));
     answer(QMessageBox::Yes);
