@@ -166,6 +166,8 @@ std::vector<ScanCase> scanCases() {
         {"thousandsOfEmptyLines", std::string(9000, '\r') + "U;Q1ABC;\r\n", "Q1ABC", 100000},
         {"stopsAtTheLimit", u + "Q1ABC;\r\n" + u + "Q1ABC;\r\n" + u + "Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
         {"limitOnALineWithoutMatch", u + "Q1ABC;\r\n" + u + "K1XX;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
+        {"limitOnALineWithoutCall", u + "K1XX;\r\n" + u + "Q1ABC\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
+        {"limitOnALineWithTheCallLater", u + "K1XX;\r\n" + u + "K2XX;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
         {"limitOnTheLastLineWithoutEnding", u + "K1XX;\r\n" + u + "Q1ABC;", "Q1ABC", 2},
         {"limitZeroReadsNothing", u + "Q1ABC;\r\n", "Q1ABC", 0},
         {"logShorterThanTheLimit", u + "Q1ABC;\r\n" + u + "K1XX;\r\n", "Q1ABC", 1000},

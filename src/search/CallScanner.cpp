@@ -104,15 +104,13 @@ bool CallScanner::opensField2(std::size_t at) const {
     return true;
 }
 
-// The first place in [from, to) where the pattern opens field 2, or `to`. `crs` receives
-// the number of CRs before that place (all CRs of the range when there is none).
+// The first place in [from, to) where the pattern stands, or `to`. `crs` receives the
+// number of CRs before that place (all CRs of the range when there is none).
 std::size_t CallScanner::findCandidate(std::size_t from, std::size_t to, std::size_t& crs) const {
     const char* d = buffer_.data();
     const std::size_t m = pattern_.size();
     const char* p = pattern_.data();
-    auto fits = [&](std::size_t x) {
-        return x + m <= limit_ && std::memcmp(d + x, p, m) == 0 && opensField2(x);
-    };
+    auto fits = [&](std::size_t x) { return x + m <= limit_ && std::memcmp(d + x, p, m) == 0; };
     std::size_t count = 0;
     std::size_t i = from;
 #ifdef PELMAR_SSE2
@@ -189,6 +187,7 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
     const char* d = buffer_.data();
     const std::size_t m = pattern_.size();
     while (pos_ < limit_) {
+        if (lines_ >= lineLimit_) return Step::Cut;
         const std::size_t from = pos_;
         const std::size_t to = std::min(limit_, from + kChunk);
         std::size_t crs = 0;
@@ -209,6 +208,13 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
         // Every line in the buffer ends with a CR, so this one does too.
         const auto* cr = static_cast<const char*>(std::memchr(d + at + m, '\r', limit_ - at - m));
         const auto lineEnd = static_cast<std::size_t>(cr - d);
+        if (!opensField2(at)) {
+            // Past field 2 already, and an earlier place in the line would have come first:
+            // this line does not match.
+            lines_ += static_cast<std::int32_t>(crs) + 1;
+            pos_ = after(lineEnd);
+            continue;
+        }
         std::size_t lineStart = at;
         while (lineStart > front_ && d[lineStart - 1] != '\r') --lineStart;
         if (lineStart > front_ && d[lineStart] == '\n') ++lineStart;
