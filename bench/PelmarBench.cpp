@@ -291,7 +291,12 @@ int main(int argc, char** argv) {
                         row.pelmar / *row.baseline, row.note.c_str());
             if (!worst || row.pelmar / *row.baseline > worst->pelmar / *worst->baseline) worst = &row;
         } else {
-            std::printf("| %s | %.6f s | - | - | %s |\n", row.operation.c_str(), row.pelmar, row.note.c_str());
+            // A poll that reads nothing takes microseconds.
+            if (row.pelmar < 0.001) {
+                std::printf("| %s | %.1f us | - | - | %s |\n", row.operation.c_str(), row.pelmar * 1e6, row.note.c_str());
+            } else {
+                std::printf("| %s | %.3f s | - | - | %s |\n", row.operation.c_str(), row.pelmar, row.note.c_str());
+            }
         }
     }
     std::printf("| peak resident memory | %.1f MB | log %.1f MB | %.2f | start-up, search and save |\n", peakMb,
