@@ -93,7 +93,8 @@ void restoreLog(Files& files, const fs::path& original, const fs::path& log) {
     std::string reason;
     auto out = files.openWrite(log, WriteMode::Keep, &reason);
     if (!out || !out->sync() || !out->close()) {
-        std::fprintf(stderr, "cannot flush %s: %s\n", log.string().c_str(), out ? out->error().c_str() : reason.c_str());
+        std::fprintf(stderr, "cannot flush %s: %s\n", log.string().c_str(),
+                     out ? out->error().c_str() : reason.c_str());
         std::exit(1);
     }
 }
@@ -220,7 +221,9 @@ int main(int argc, char** argv) {
             const int readsBefore = files.reads;
             Seconds t = timeIt([&] { Poll(ctx); });
             reads = files.reads - readsBefore;
-            Seconds b = timeIt([&] { shell("grep -c -F " + shellQuoted(";" + call + ";") + " " + shellQuoted(log) + " > /dev/null"); });
+            Seconds b = timeIt([&] {
+                shell("grep -c -F " + shellQuoted(";" + call + ";") + " " + shellQuoted(log) + " > /dev/null");
+            });
             if (r > 0) ours.push_back(t), base.push_back(b);
         }
         rows.push_back({"changed-input poll (" + call + ", " + ctx.win.userinfo.caption + ")", median(ours),
@@ -293,7 +296,8 @@ int main(int argc, char** argv) {
         } else {
             // A poll that reads nothing takes microseconds.
             if (row.pelmar < 0.001) {
-                std::printf("| %s | %.1f us | - | - | %s |\n", row.operation.c_str(), row.pelmar * 1e6, row.note.c_str());
+                std::printf("| %s | %.1f us | - | - | %s |\n", row.operation.c_str(), row.pelmar * 1e6,
+                            row.note.c_str());
             } else {
                 std::printf("| %s | %.3f s | - | - | %s |\n", row.operation.c_str(), row.pelmar, row.note.c_str());
             }
