@@ -500,5 +500,19 @@ TEST(Search, ReadsTheLogAgainWhenTheListFillPassNoLongerFits) {
     }
 }
 
+// The list fill keeps only so many lines for the search; with more matches than that the
+// search reads the log itself and still counts every QSO.
+TEST(Search, TooManyMatchesToKeepAreReadAgain) {
+    const std::string padding(240, 'x');
+    std::vector<std::string> log(20000, qso("Q1ABC", "200503141230", "", "20050320") + padding);
+    SearchHarness h(log);
+    h.ctx.win.SelOpen.ticked = true;  // confirmed QSOs are counted without taking a row
+    const int reads = h.files.reads;
+    h.type("Q1ABC");
+    EXPECT_EQ(h.files.reads, reads + 2);
+    EXPECT_EQ(h.ctx.win.userinfo.caption, " 20000 QSO found");
+    EXPECT_EQ(h.ctx.state.lineno, 20001);
+}
+
 }  // namespace
 }  // namespace pelmar
