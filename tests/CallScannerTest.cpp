@@ -184,6 +184,7 @@ std::vector<ScanCase> scanCases() {
         {"generatedShortCall", generatedLog(3, 400, "\r\n"), "Q", 1000},
         {"generatedStopsMidway", generatedLog(4, 400, "\r\n"), "Q1ABC", 250},
         {"generatedImpossibleText", generatedLog(5, 400, "\r\n"), "Q1;", 1000},
+        {"generatedEmptyText", generatedLog(7, 400, "\r\n"), "", 1000},
     };
 }
 

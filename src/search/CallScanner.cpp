@@ -118,11 +118,12 @@ std::size_t CallScanner::findCandidate(std::size_t from, std::size_t to, std::si
     // its first, second and last bytes fit the pattern, which is rare.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i first = _mm_set1_epi8(p[0]);
-    const __m128i second = _mm_set1_epi8(p[m > 1 ? 1 : 0]);
+    const std::size_t secondAt = m > 1 ? 1 : 0;  // an empty text has no second byte
+    const __m128i second = _mm_set1_epi8(p[secondAt]);
     const __m128i last = _mm_set1_epi8(p[m - 1]);
     auto load = [d](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at)); };
     auto places = [&](std::size_t at) {
-        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
+        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + secondAt), second));
         return _mm_and_si128(hit, _mm_cmpeq_epi8(load(at + m - 1), last));
     };
     auto bits = [](__m128i a, __m128i b, __m128i c, __m128i e) {
