@@ -86,6 +86,34 @@ std::string middleCall(Files& files, const fs::path& log) {
     return calls.empty() ? std::string() : calls[calls.size() / 2];
 }
 
+// Puts the original log back and flushes it, so that no timed step pays for writing the
+// copy to the disk.
+void restoreLog(Files& files, const fs::path& original, const fs::path& log) {
+    fs::copy_file(original, log, fs::copy_options::overwrite_existing);
+    std::string reason;
+    auto out = files.openWrite(log, WriteMode::Keep, &reason);
+    if (!out || !out->sync() || !out->close()) {
+        std::fprintf(stderr, "cannot flush %s: %s\n", log.string().c_str(),
+                     out ? out->error().c_str() : reason.c_str());
+        std::exit(1);
+    }
+}
+
+// The letter most calls of the log begin with.
+std::string commonestFirstLetter(Files& files, const fs::path& log) {
+    auto in = files.openRead(log, nullptr);
+    LineReader reader(*in);
+    std::map<char, int> counts;
+    std::string_view line;
+    while (reader.next(line)) {
+        std::string_view call = field(line, 2);
+        if (!call.empty()) ++counts[call[0]];
+    }
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? std::string("A") : std::string(1, most->first);
+}
+
 struct Row {
     std::string operation;
     Seconds pelmar = 0;
@@ -145,7 +173,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s: %s\n", original.string().c_str(), reason.c_str());
         return 1;
     }
-    fs::copy_file(original, log, fs::copy_options::overwrite_existing);
+    Files plainFiles;
+    restoreLog(plainFiles, original, log);
     const auto logBytes = fs::file_size(log);
     std::printf("log: %llu lines, %.1f MB, in %s; median of %d runs\n\n", static_cast<unsigned long long>(lines),
                 static_cast<double>(logBytes) / 1e6, folder.string().c_str(), runs);
@@ -184,16 +213,36 @@ int main(int argc, char** argv) {
     // A changed input: "Selected" list and search.
     {
         std::vector<Seconds> ours, base;
+        int reads = 0;
         for (int r = 0; r <= runs; ++r) {
             Clear_Display(ctx);
             ctx.win.ListSel.clear();
             ctx.win.inputfield.text = call;
+            const int readsBefore = files.reads;
             Seconds t = timeIt([&] { Poll(ctx); });
-            Seconds b = timeIt([&] { shell("grep -c -F " + shellQuoted(";" + call + ";") + " " + shellQuoted(log) + " > /dev/null"); });
+            reads = files.reads - readsBefore;
+            Seconds b = timeIt([&] {
+                shell("grep -c -F " + shellQuoted(";" + call + ";") + " " + shellQuoted(log) + " > /dev/null");
+            });
             if (r > 0) ours.push_back(t), base.push_back(b);
         }
         rows.push_back({"changed-input poll (" + call + ", " + ctx.win.userinfo.caption + ")", median(ours),
-                        median(base), "grep -c -F"});
+                        median(base), "grep -c -F; the poll read the log " + std::to_string(reads) + "x"});
+    }
+
+    // The first letter typed: the longest "Selected" list a poll fills while typing.
+    {
+        std::vector<Seconds> ours;
+        const std::string letter = commonestFirstLetter(files, log);
+        for (int r = 0; r <= runs; ++r) {
+            Clear_Display(ctx);
+            ctx.win.ListSel.clear();
+            ctx.win.inputfield.text = letter;
+            Seconds t = timeIt([&] { Poll(ctx); });
+            if (r > 0) ours.push_back(t);
+        }
+        rows.push_back({"changed-input poll (" + letter + "," + ctx.win.anz.caption + ")", median(ours), std::nullopt,
+                        "one letter typed: the longest list"});
     }
 
     // Unchanged input: must read no file.
@@ -212,7 +261,7 @@ int main(int argc, char** argv) {
     {
         std::vector<Seconds> ours, base;
         for (int r = 0; r <= runs; ++r) {
-            fs::copy_file(original, log, fs::copy_options::overwrite_existing);
+            restoreLog(plainFiles, original, log);
             searchFresh();
             tickTwoRows(ctx);
             Seconds t = timeIt([&] { Save_QSL_Marks(ctx); });
@@ -225,7 +274,7 @@ int main(int argc, char** argv) {
         }
         rows.push_back({"save, two ticked rows", median(ours), median(base), "cp, cp, sync"});
     }
-    fs::copy_file(original, log, fs::copy_options::overwrite_existing);
+    restoreLog(plainFiles, original, log);
 
     double peakMb = 0;
     {
@@ -235,7 +284,7 @@ int main(int argc, char** argv) {
         if (!child || std::fscanf(child, "%lf", &peakMb) != 1) peakMb = -1;
         if (child) pclose(child);
     }
-    fs::copy_file(original, log, fs::copy_options::overwrite_existing);
+    restoreLog(plainFiles, original, log);
 
     std::printf("| operation | Pelmar | baseline | ratio | note |\n| --- | --- | --- | --- | --- |\n");
     const Row* worst = nullptr;
@@ -245,7 +294,13 @@ int main(int argc, char** argv) {
                         row.pelmar / *row.baseline, row.note.c_str());
             if (!worst || row.pelmar / *row.baseline > worst->pelmar / *worst->baseline) worst = &row;
         } else {
-            std::printf("| %s | %.6f s | - | - | %s |\n", row.operation.c_str(), row.pelmar, row.note.c_str());
+            // A poll that reads nothing takes microseconds.
+            if (row.pelmar < 0.001) {
+                std::printf("| %s | %.1f us | - | - | %s |\n", row.operation.c_str(), row.pelmar * 1e6,
+                            row.note.c_str());
+            } else {
+                std::printf("| %s | %.3f s | - | - | %s |\n", row.operation.c_str(), row.pelmar, row.note.c_str());
+            }
         }
     }
     std::printf("| peak resident memory | %.1f MB | log %.1f MB | %.2f | start-up, search and save |\n", peakMb,

@@ -112,14 +112,14 @@ TEST(Poll, AutoselectedCallIsSearchedByTheNextPoll) {
     h.ctx.win.AutoSelOn.ticked = true;
     int reads = h.files.reads;
     h.type("q1a");
-    EXPECT_EQ(h.files.reads, reads + 2);  // the list fill and the search
+    EXPECT_EQ(h.files.reads, reads + 1);  // one read serves the list fill and the search
     EXPECT_EQ(h.ctx.win.inputfield.text, "Q1ABC");
     EXPECT_EQ(h.ctx.win.userinfo.caption, "call not in log");  // this poll searched "Q1A"
     EXPECT_EQ(h.ctx.win.stncall.tag, "Q1A");
 
     reads = h.files.reads;
     Poll(h.ctx);
-    EXPECT_EQ(h.files.reads, reads + 2);
+    EXPECT_EQ(h.files.reads, reads + 1);
     EXPECT_EQ(h.ctx.win.userinfo.caption, " 3 QSO found");
     EXPECT_EQ(h.ctx.win.stncall.caption, "Q1ABC");
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SearchSupport.h"
 #include "core/Extract.h"
+#include "search/PollScan.h"
 #include "search/Search.h"
 
 namespace pelmar {
@@ -373,10 +376,6 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
             h.ctx.state.callmatch = c.callmatchBefore;
             h.ctx.state.inputtext = "Q1ABC";
         };
-        SearchHarness actual({});
-        prepare(actual);
-        Search_QSOs(actual.ctx);
-
         SearchHarness expected({});
         prepare(expected);
         SessionState& s = expected.ctx.state;
@@ -391,13 +390,128 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
             }
             ++s.lineno;
         }
-        const SessionState& a = actual.ctx.state;
-        EXPECT_EQ(a.curline, s.curline);
-        EXPECT_EQ(a.lineband, s.lineband);
-        EXPECT_EQ(a.linemode, s.linemode);
-        EXPECT_EQ(a.callmatch, s.callmatch);
-        EXPECT_EQ(a.lineno, s.lineno);
+        // The search reads the log itself, or uses the pass the list fill made just before.
+        for (bool afterListFill : {false, true}) {
+            SCOPED_TRACE(afterListFill ? "afterListFill" : "ownRead");
+            SearchHarness actual({});
+            prepare(actual);
+            if (afterListFill) Fill_ListSel(actual.ctx);
+            const int reads = actual.files.reads;
+            Search_QSOs(actual.ctx);
+            EXPECT_EQ(actual.files.reads, reads + (afterListFill ? 0 : 1));
+            const SessionState& a = actual.ctx.state;
+            EXPECT_EQ(a.curline, s.curline);
+            EXPECT_EQ(a.lineband, s.lineband);
+            EXPECT_EQ(a.linemode, s.linemode);
+            EXPECT_EQ(a.callmatch, s.callmatch);
+            EXPECT_EQ(a.lineno, s.lineno);
+        }
     }
+}
+
+// Everything the search shows, for comparing two searches.
+std::string shown(const Context& ctx) {
+    const MainControls& w = ctx.win;
+    const SessionState& s = ctx.state;
+    std::string text = w.stncall.caption + "|" + w.userinfo.caption + "|" + w.DispConf.caption + "|" +
+                       w.inputfield.text + "|" + std::to_string(w.Blinktimer.enabled) + "|" +
+                       std::to_string(s.rowcount) + " " + std::to_string(s.foundcount) + " " +
+                       std::to_string(s.confcount) + "\n";
+    for (int r = 0; r < kGridRows; ++r) {
+        text += w.qsodate[r].caption + "|" + w.qsotime[r].caption + "|" + w.QSLS[r].caption +
+                std::to_string(w.QSLS[r].visible) + "|" + w.QSL[r].caption + std::to_string(w.QSL[r].visible) + "|" +
+                w.qsoband[r].caption + "|" + w.qsomode[r].caption + "|" + w.qsoindex[r].caption + "|" +
+                w.qsoline[r] + "\n";
+    }
+    for (const auto& m : static_cast<const RecordingMessageBoxes&>(ctx.messages).shown) text += m.text + "\n";
+    return text;
+}
+
+// The search shows the same from the list fill's pass as from a read of its own, overflow,
+// counters that add up and rows left from before included.
+TEST(Search, ListFillPassShowsWhatAReadOfItsOwnShows) {
+    std::vector<std::string> log = {qso("K1XX"), "U;Q1ABC", qso("Q1ABCD")};
+    for (int i = 0; i < 17; ++i) {
+        log.push_back(qso("Q1ABC", "2005031412" + std::to_string(10 + i), i % 3 ? "" : "20050320",
+                          i % 4 ? "" : "20050321", i % 2 ? "14074000" : "7074000", i % 5 ? "SSB" : "CW"));
+        if (i % 6 == 0) log.push_back(qso("K2XX"));
+    }
+    struct Case {
+        const char* name;
+        std::string band;
+        std::string mode;
+        bool selOpen;
+        int callmatchBefore;
+    };
+    const std::vector<Case> cases = {
+        {"overflowThenMore", "All Bands", "All Modes", false, 0},
+        {"bandFilter", "20m", "All Modes", false, 0},
+        {"bothFilters", "40m", "CW", false, 1},
+        {"nothingPasses", "70cm", "All Modes", false, 1},
+        {"confirmedTakeNoRow", "All Bands", "All Modes", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string results[2];
+        for (bool ownRead : {false, true}) {
+            SearchHarness h(log);
+            h.setFilters(c.band, c.mode);
+            h.ctx.win.SelOpen.ticked = c.selOpen;
+            h.type("Q1ABCD");  // leaves a row and counts for the next search to build on
+            h.ctx.state.callmatch = c.callmatchBefore;
+            h.ctx.state.inputtext = "Q1ABC";
+            h.ctx.win.stncall.tag = "Q1ABC";
+            Fill_ListSel(h.ctx);
+            if (ownRead) h.ctx.pollScan.reset();
+            Search_QSOs(h.ctx);
+            results[ownRead] = shown(h.ctx);
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+}
+
+// The list fill's pass stands for the log as it was read; when the log, the text or a
+// filter changed before the search, the search reads the log again.
+TEST(Search, ReadsTheLogAgainWhenTheListFillPassNoLongerFits) {
+    const std::vector<std::string> log = {qso("Q1ABC", "200503141230", "", "", "7074000"), qso("K1XX")};
+    struct Case {
+        const char* name;
+        std::function<void(SearchHarness&)> change;
+        const char* status;
+    };
+    const std::vector<Case> cases = {
+        {"logChanged",
+         [](SearchHarness& h) { testing::writeFile(h.path("MixW2.log"), crlf({qso("Q1ABC"), qso("Q1ABC")})); },
+         " 2 QSO found"},
+        {"textChanged", [](SearchHarness& h) { h.ctx.state.inputtext = "K1XX"; }, " 1 QSO found"},
+        {"filterChanged", [](SearchHarness& h) { h.setFilters("20m", "All Modes"); }, "NO 20m QSO"},
+        {"nothingChanged", [](SearchHarness&) {}, " 1 QSO found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchHarness h(log);
+        h.ctx.state.inputtext = "Q1ABC";
+        Fill_ListSel(h.ctx);
+        c.change(h);
+        const int reads = h.files.reads;
+        Search_QSOs(h.ctx);
+        EXPECT_EQ(h.ctx.win.userinfo.caption, c.status);
+        EXPECT_EQ(h.files.reads, reads + (std::string(c.name) == "nothingChanged" ? 0 : 1));
+    }
+}
+
+// The list fill keeps only so many lines for the search; with more matches than that the
+// search reads the log itself and still counts every QSO.
+TEST(Search, TooManyMatchesToKeepAreReadAgain) {
+    const std::string padding(240, 'x');
+    std::vector<std::string> log(20000, qso("Q1ABC", "200503141230", "", "20050320") + padding);
+    SearchHarness h(log);
+    h.ctx.win.SelOpen.ticked = true;  // confirmed QSOs are counted without taking a row
+    const int reads = h.files.reads;
+    h.type("Q1ABC");
+    EXPECT_EQ(h.files.reads, reads + 2);
+    EXPECT_EQ(h.ctx.win.userinfo.caption, " 20000 QSO found");
+    EXPECT_EQ(h.ctx.state.lineno, 20001);
 }
 
 }  // namespace

@@ -6,14 +6,16 @@
 // From then on the MasterTimer drives everything: every 200 ms the poll looks at the input
 // box; when its text differs from the text of the last search, the poll upper-cases a copy,
 // fills the "Selected" list with the log lines whose call begins with it, and runs the
-// search, which scans the log again and fills the cleared grid, the counters and the status
-// line. The operator ticks rows; "Save Data" copies the log into "temp.dat", stamping
+// search, which fills the cleared grid, the counters and the status line from the lines
+// whose call equals it. One read of the log serves both when the log did not change
+// between them; the search reads it again when it did. The operator ticks rows; "Save Data" copies the log into "temp.dat", stamping
 // today's date into the ticked rows' empty QSL fields, and then copies "temp.dat" back over
 // the log. Every procedure reads and writes this one context: the session state, the
 // window's controls as plain data, and the services for message boxes, files and the clock.
 // The Qt view only draws the controls and hands clicks, keys and timer ticks to the procedures.
 
 #include <filesystem>
+#include <memory>
 
 #include "core/MainControls.h"
 #include "core/SessionState.h"
@@ -22,6 +24,8 @@
 #include "platform/MessageBoxes.h"
 
 namespace pelmar {
+
+struct PollScan;
 
 struct Context {
     Context(std::filesystem::path appFolder, MessageBoxes& messages, Clock& clock, Files& files);
@@ -42,6 +46,9 @@ struct Context {
     // True while a poll's list fill and search run. A modal box opened meanwhile may
     // deliver timer ticks, and those polls must not start a second search.
     bool searching = false;
+    // The list fill's pass over the log, which the search of the same poll uses instead of
+    // reading the log again when it was made for the same text, filters and file state.
+    std::shared_ptr<PollScan> pollScan;
 };
 
 }  // namespace pelmar

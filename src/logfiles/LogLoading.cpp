@@ -93,25 +93,15 @@ void Backup_Logfile(Context& ctx) {
     fs::path target = pathBelow(ctx.appPath("\\PelmarBackup"), ctx.state.backupname);
     std::string reason;
     auto out = ctx.files.openWrite(target, WriteMode::Truncate, &reason);
-    LineReader reader(*input);
-    std::string lastLine;
-    std::string_view line;
-    bool any = false;
-    std::unique_ptr<LineWriter> writer;
-    if (out) writer = std::make_unique<LineWriter>(*out);
-    while (reader.next(line)) {
-        any = true;
-        if (writer && !writer->writeLine(line) && reason.empty()) reason = out->error();
-        lastLine.assign(line);
-    }
-    if (writer && reason.empty() && (!writer->flush() || !out->close())) reason = out->error();
-    if (reader.failed()) {
+    LineCopy copy = copyLines(*input, out.get());
+    if (out && reason.empty() && (copy.writeFailed || !out->close())) reason = out->error();
+    if (copy.readFailed) {
         ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()),
-                                             reader.error()),
+                                             input->error()),
                                  kErrorTitle);
         return;
     }
-    if (any) ctx.state.usercall = fieldOf(lastLine, 1).value_or(std::string_view{});
+    if (copy.anyLine) ctx.state.usercall = fieldOf(copy.lastLine, 1).value_or(std::string_view{});
     if (!reason.empty()) {
         ctx.messages.information(failureText("Cannot write the backup file", displayPath(target), reason),
                                  kErrorTitle);

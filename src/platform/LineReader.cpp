@@ -1,5 +1,6 @@
 #include "platform/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pelmar {
@@ -98,6 +99,88 @@ bool LineWriter::flush() {
         used_ = 0;
     }
     return ok_;
+}
+
+LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize) {
+    LineCopy copy;
+    std::vector<char> buffer(std::max<std::size_t>(blockSize, 1));
+    bool writing = output != nullptr;
+    auto write = [&](const char* data, std::size_t size) {
+        if (writing && size > 0 && !output->write(data, size)) {
+            writing = false;
+            copy.writeFailed = true;
+        }
+    };
+    std::string tail;           // the line not ended yet
+    std::string lastEnded;      // the last line that was ended
+    bool crBeforeBlock = false; // the block before ended with a CR, so an LF here belongs to it
+    for (;;) {
+        long long got = input.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            copy.readFailed = true;
+            break;
+        }
+        if (got == 0) break;
+        const char* b = buffer.data();
+        const auto n = static_cast<std::size_t>(got);
+        std::size_t lineStart = 0;  // where the first line that begins in this block begins
+        if (crBeforeBlock) {
+            crBeforeBlock = false;
+            if (b[0] == '\n') {
+                lineStart = 1;
+            } else {
+                write("\n", 1);
+            }
+        }
+        std::size_t written = 0;
+        std::size_t lastCr = n;
+        for (std::size_t from = lineStart; from < n;) {
+            const auto* cr = static_cast<const char*>(std::memchr(b + from, '\r', n - from));
+            if (!cr) break;
+            const auto at = static_cast<std::size_t>(cr - b);
+            lastCr = at;
+            if (at + 1 == n) {
+                crBeforeBlock = true;
+            } else if (b[at + 1] != '\n') {
+                write(b + written, at + 1 - written);
+                write("\n", 1);
+                written = at + 1;
+            }
+            from = at + 1;
+        }
+        write(b + written, n - written);
+        if (lastCr == n) {
+            tail.append(b + lineStart, n - lineStart);
+            continue;
+        }
+        // The last line ended in this block, and where it began.
+        std::size_t begin = lastCr;
+        while (begin > lineStart && b[begin - 1] != '\r') --begin;
+        if (begin > lineStart && b[begin] == '\n') ++begin;
+        if (begin == lineStart) {
+            lastEnded = std::move(tail);
+            lastEnded.append(b + lineStart, lastCr - lineStart);
+        } else {
+            lastEnded.assign(b + begin, lastCr - begin);
+        }
+        copy.anyLine = true;
+        std::size_t next = lastCr + 1;
+        if (next < n && b[next] == '\n') ++next;
+        tail.assign(b + next, n - next);
+    }
+    if (copy.readFailed) {
+        copy.lastLine = std::move(lastEnded);
+        return copy;
+    }
+    if (crBeforeBlock) write("\n", 1);
+    if (!tail.empty()) {
+        write("\r\n", 2);
+        copy.anyLine = true;
+        copy.lastLine = std::move(tail);
+    } else {
+        copy.lastLine = std::move(lastEnded);
+    }
+    return copy;
 }
 
 bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason) {

@@ -63,6 +63,21 @@ private:
     bool ok_ = true;
 };
 
+// What copyLines did.
+struct LineCopy {
+    bool anyLine = false;
+    std::string lastLine;
+    bool readFailed = false;   // the reason is in the input's error()
+    bool writeFailed = false;  // the reason is in the output's error()
+};
+
+// Writes every line of `input` to `output`, each followed by CR LF: the bytes that writing
+// LineReader's lines through LineWriter gives, copied block by block instead of line by
+// line. A lone CR gains an LF and a last line without ending gets CR LF; nothing else
+// changes. With no output, or once a write has failed, it only reads on, so that lastLine
+// is the file's last line. Stops at a read failure.
+LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize = LineReader::kBlockSize);
+
 // Every line of a file, for small files and tests. Empty with *reason set on failure.
 bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason);
 

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace pelmar {
 
 namespace {
+
+// A length that does not fit the item's 24 bits stands in eight bytes before the text.
+constexpr std::uint64_t kLongText = (1u << 24) - 1;
+// Below this many items a comparison sort is as fast and needs no counters.
+constexpr std::size_t kRadixFrom = 4096;
 
 std::uint64_t prefixKey(std::string_view text) {
     std::uint64_t key = 0;
@@ -18,8 +24,20 @@ std::uint64_t prefixKey(std::string_view text) {
 
 }  // namespace
 
+std::string_view SortedListBox::text(const Item& item) const {
+    std::uint64_t offset = item.place >> 24;
+    std::uint64_t length = item.place & kLongText;
+    if (length == kLongText) {
+        std::memcpy(&length, arena_.data() + offset, sizeof length);
+        offset += sizeof length;
+    }
+    return {arena_.data() + offset, static_cast<std::size_t>(length)};
+}
+
 void SortedListBox::addItem(std::string_view text) {
-    Item item{prefixKey(text), arena_.size(), static_cast<std::uint32_t>(text.size())};
+    std::uint64_t length = text.size();
+    Item item{prefixKey(text), static_cast<std::uint64_t>(arena_.size()) << 24 | std::min(length, kLongText)};
+    if (length >= kLongText) arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
     arena_.append(text);
     if (sorted_ && !items_.empty()) {
         const Item& last = items_.back();
@@ -48,11 +66,54 @@ void SortedListBox::clear() {
 
 void SortedListBox::ensureSorted() const {
     if (sorted_) return;
-    std::sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return text(a) < text(b);
-    });
     sorted_ = true;
+    auto less = [this](const Item& a, const Item& b) {
+        if (a.key != b.key) return a.key < b.key;
+        // Equal keys and one text of at most eight bytes: that text begins the other.
+        std::string_view x = text(a), y = text(b);
+        if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();
+        return x.substr(8) < y.substr(8);
+    };
+    const std::size_t n = items_.size();
+    if (n < kRadixFrom) {
+        std::sort(items_.begin(), items_.end(), less);
+        return;
+    }
+    // Least significant digit first, sixteen bits at a time; a digit all items share is
+    // passed over. Stable, so equal keys keep the order they were added in.
+    constexpr int kDigits = 4;
+    constexpr std::size_t kValues = 1 << 16;
+    std::vector<std::uint32_t> counts(kDigits * kValues);
+    for (const Item& item : items_) {
+        for (int d = 0; d < kDigits; ++d) ++counts[d * kValues + ((item.key >> (16 * d)) & (kValues - 1))];
+    }
+    auto other = std::make_unique_for_overwrite<Item[]>(n);
+    Item* from = items_.data();
+    Item* to = other.get();
+    for (int d = 0; d < kDigits; ++d) {
+        std::uint32_t* count = &counts[d * kValues];
+        if (std::find(count, count + kValues, static_cast<std::uint32_t>(n)) != count + kValues) continue;
+        std::uint32_t start = 0;
+        for (std::size_t v = 0; v < kValues; ++v) {
+            const std::uint32_t items = count[v];
+            count[v] = start;
+            start += items;
+        }
+        for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (16 * d)) & (kValues - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items_.data()) std::copy(from, from + n, items_.data());
+    // Items with equal keys are equal texts, unless their lengths differ or pass eight bytes.
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        bool same = true;
+        const std::string_view first = text(items_[i]);
+        for (; j < n && items_[j].key == items_[i].key; ++j) {
+            same = same && first.size() <= 8 && text(items_[j]).size() == first.size();
+        }
+        if (!same) std::sort(items_.data() + i, items_.data() + j, less);
+        i = j;
+    }
 }
 
 std::string_view SortedListBox::item(int index) const {

@@ -11,8 +11,9 @@ namespace pelmar {
 
 // A list box that keeps its items in ascending byte order and keeps equal items.
 // Items live in one arena, so a list of a million calls costs a few bytes per item;
-// added items are sorted in bulk on the next read, which no caller can tell apart from
-// a sorted insert per item. Views returned by item() stay valid until the list changes.
+// added items are sorted in bulk on the next read (a radix sort on their first eight
+// bytes), which no caller can tell apart from a sorted insert per item. Views returned by
+// item() stay valid until the list changes.
 class SortedListBox {
 public:
     using SelectionHandler = std::function<void()>;
@@ -43,13 +44,13 @@ public:
     bool visible = true;
 
 private:
+    // Sixteen bytes, so that sorting moves little.
     struct Item {
-        std::uint64_t key;  // first eight bytes, big-endian, zero padded
-        std::size_t offset;
-        std::uint32_t length;
+        std::uint64_t key;    // first eight bytes, big-endian, zero padded
+        std::uint64_t place;  // offset in the arena << 24 | length, see text()
     };
     void ensureSorted() const;
-    std::string_view text(const Item& item) const { return {arena_.data() + item.offset, item.length}; }
+    std::string_view text(const Item& item) const;
 
     std::string arena_;
     mutable std::vector<Item> items_;

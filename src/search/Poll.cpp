@@ -1,18 +1,22 @@
 #include "search/Poll.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "core/Context.h"
 #include "core/Display.h"
-#include "platform/LineReader.h"
-#include "search/CallMatcher.h"
+#include "search/CallScanner.h"
 #include "search/CountText.h"
+#include "search/PollScan.h"
 #include "search/Search.h"
 
 namespace pelmar {
 
 namespace {
+
+// What the list fill keeps for the search at most: the lines of some thousands of QSOs.
+constexpr std::size_t kKeptBytes = 4 << 20;
 
 // A tick has a meaning only on a row in use whose state for that box is still "N".
 void removeStrayTicks(Context& ctx) {
@@ -74,25 +78,48 @@ void Fill_ListSel(Context& ctx) {
     w.ListSel.clear();
     w.anz.caption.clear();
     s.selcount = 0;
+    ctx.pollScan.reset();
+
+    // The same pass collects what the search of this poll shows, so that it need not read
+    // the log again. It keeps a bounded number of lines; past that the search reads the log.
+    auto scan = std::make_shared<PollScan>();
+    scan->log = ctx.logPath();
+    scan->file = ctx.files.status(scan->log);
+    scan->text = s.inputtext;
+    scan->linecount = s.linecount;
+    scan->bandfilter = s.bandfilter;
+    scan->modefilter = s.modefilter;
+    scan->callmatchBefore = s.callmatch;
+    bool kept = true;
+    std::size_t keptBytes = 0;
 
     // A log that cannot be read lists what was read; the search that follows reports it.
     bool oneCall = true;  // every matching line carries the first match's call
     std::string first;
-    if (auto input = ctx.files.openRead(ctx.logPath(), nullptr)) {
-        LineReader reader(*input);
-        const std::string prefix = s.inputtext;
-        const CallMatcher matcher(prefix);
-        std::string_view line;
-        for (std::int32_t read = 0; read < s.linecount && reader.next(line); ++read) {
-            auto call = matcher.prefixOf(line);
-            if (!call) continue;
-            w.ListSel.addItem(*call);
+    if (auto input = ctx.files.openRead(scan->log, nullptr)) {
+        CallScanner scanner(*input, scan->text, s.linecount);
+        auto onPrefix = [&](std::string_view call) {
+            w.ListSel.addItem(call);
             if (++s.selcount == 1) {
-                first.assign(*call);
-            } else if (oneCall && *call != first) {
+                first.assign(call);
+            } else if (oneCall && call != first) {
                 oneCall = false;
             }
-        }
+        };
+        auto onFound = [&](std::int32_t lineno, std::string_view line) {
+            if (!kept) return;
+            keptBytes += line.size() + sizeof(PollScan::Found);
+            if (keptBytes > kKeptBytes) {
+                kept = false;
+                scan->found = {};
+                return;
+            }
+            scan->found.push_back({lineno, std::string(line)});
+        };
+        scan->callmatchAfter = scanCalls(scanner, s, scan->text, s.callmatch, onPrefix, onFound);
+        scan->linesRead = scanner.linesRead();
+        scan->lastLine = scanner.lastLine();
+        if (kept && !scanner.failed()) ctx.pollScan = std::move(scan);
     }
 
     w.anz.caption = s.selcount == 1 ? std::string("1 Entry") : countText(s.selcount, " Entries");

@@ -10,9 +10,10 @@ struct Context;
 void Poll(Context& ctx);
 // Upper-cases a to z of `inputtext`; every other byte stays.
 void Convert_To_BigLetters(Context& ctx);
-// Fills the "Selected" list with the calls that begin with `inputtext`; Autoselect.
+// Fills the "Selected" list with the calls that begin with `inputtext`; Autoselect. Leaves
+// its pass over the log in the context for the search that follows in the same poll.
 // A log that cannot be read lists the lines read before the failure, without a message:
-// the search that follows in the same poll reports it.
+// the search that follows in the same poll reads the log itself and reports it.
 void Fill_ListSel(Context& ctx);
 
 }  // namespace pelmar

@@ -1,18 +1,18 @@
 #include "search/Search.h"
 
 #include <cassert>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "core/BandTable.h"
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/Extract.h"
 #include "core/LogLine.h"
 #include "logfiles/LogLoading.h"
-#include "platform/LineReader.h"
-#include "search/CallMatcher.h"
+#include "search/CallScanner.h"
 #include "search/CountText.h"
+#include "search/PollScan.h"
 
 namespace pelmar {
 
@@ -23,18 +23,6 @@ constexpr std::string_view kAllModes = "All Modes";
 constexpr Colour kFilled = 8454016;  // light green: "Y"
 constexpr Colour kEmpty = 12632319;  // light red: "N"
 constexpr Colour kBlinkYellow = 65535;
-
-// The filter test on a line: the same band and mode that Extract_Band and Extract_Mode
-// would give, cut only as far as an active filter needs.
-bool passesFilters(const SessionState& s, std::string_view line) {
-    if (s.modefilter != kAllModes && field(line, 10) != s.modefilter) return false;
-    if (s.bandfilter != kAllBands) {
-        std::string_view khz = khzText(field(line, 7));
-        std::string_view band = BandTable::bandOf(khz);
-        if ((band.empty() ? khz : band) != s.bandfilter) return false;
-    }
-    return true;
-}
 
 void setState(Label& label, bool filled) {
     label.backColour = filled ? kFilled : kEmpty;
@@ -55,44 +43,39 @@ std::string statusText(const SessionState& s) {
 void Search_QSOs(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
-    std::string reason;
-    auto input = ctx.files.openRead(ctx.logPath(), &reason);
+    const std::shared_ptr<PollScan> kept = std::move(ctx.pollScan);
+    ctx.pollScan.reset();
     s.rowcount = 0;
     s.lineno = 1;
-    if (input) {
-        LineReader reader(*input);
-        const std::string call = s.inputtext;
-        const CallMatcher matcher(call);
-        // The scan leaves curline at the last line read. Copying every line would cost a
-        // good part of the scan, so only a line that may be the last is copied: line
-        // `linecount`, or one that ends within a byte of the file's end (its CR LF may be
-        // split between two reads), which covers a log that shrank since loading.
-        const std::uint64_t size = ctx.files.status(ctx.logPath()).size;
-        std::string_view line;
-        std::int32_t read = 0;
-        while (read < s.linecount && reader.next(line)) {
-            ++read;
-            // The call is tested first: it is cheap and rarely matches. Every line that
-            // passes the filters sets callmatch, so the filters are also asked while
-            // callmatch is 1; callmatch then ends as a scan that tests every line leaves it.
-            bool match = matcher.equals(line);
-            if ((match || s.callmatch == 1) && passesFilters(s, line)) {
-                s.callmatch = match ? 1 : 0;
-                if (match) {
-                    s.curline.assign(line);
-                    w.stncall.caption = w.stncall.tag;
-                    Display_QSO(ctx);
-                }
-            }
-            if (read == s.linecount || reader.consumed() + 1 >= size) s.curline.assign(line);
-            ++s.lineno;
-        }
-        if (read > 0) {
-            // What the scan leaves of the last line, as if every line had been cut.
+    const std::string call = s.inputtext;
+    auto show = [&](std::int32_t lineno, std::string_view line) {
+        s.lineno = lineno;
+        s.callmatch = 1;
+        s.curline.assign(line);
+        w.stncall.caption = w.stncall.tag;
+        Display_QSO(ctx);
+    };
+    // The scan leaves the line fields of the last line read, as if every line had been cut.
+    auto endScan = [&](std::int32_t linesRead, const std::string& lastLine, std::int32_t callmatch) {
+        s.lineno = linesRead + 1;
+        s.callmatch = callmatch;
+        if (linesRead > 0) {
+            s.curline = lastLine;
             Extract_Band(ctx);
             Extract_Mode(ctx);
         }
-        if (reader.failed()) reason = reader.error();
+    };
+
+    std::string reason;
+    if (kept && kept->fits(ctx)) {
+        // The list fill of this poll read the same log for the same call a moment ago.
+        for (const PollScan::Found& found : kept->found) show(found.lineno, found.line);
+        endScan(kept->linesRead, kept->lastLine, kept->callmatchAfter);
+    } else if (auto input = ctx.files.openRead(ctx.logPath(), &reason)) {
+        CallScanner scanner(*input, call, s.linecount);
+        const std::int32_t callmatch = scanCalls(scanner, s, call, s.callmatch, nullptr, show);
+        endScan(scanner.linesRead(), scanner.lastLine(), callmatch);
+        if (scanner.failed()) reason = scanner.error();
     }
     if (!reason.empty()) {
         ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()), reason),

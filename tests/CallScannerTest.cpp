@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "platform/LineReader.h"
+#include "search/CallMatcher.h"
+#include "search/CallScanner.h"
+
+namespace pelmar {
+namespace {
+
+// Serves a text in pieces of a chosen size, and fails after `failAt` bytes when asked.
+class MemoryInput : public InputFile {
+public:
+    MemoryInput(std::string text, std::size_t piece, std::size_t failAt = std::string::npos)
+        : text_(std::move(text)), piece_(piece), failAt_(failAt) {}
+    long long read(char* buffer, std::size_t size) override {
+        if (pos_ >= failAt_) return -1;
+        std::size_t n = std::min({size, piece_, text_.size() - pos_, failAt_ - pos_});
+        std::memcpy(buffer, text_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<long long>(n);
+    }
+    std::string error() const override { return "Input/output error"; }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+    std::size_t failAt_;
+    std::size_t pos_ = 0;
+};
+
+struct Found {
+    std::int32_t number;
+    std::string line;
+    std::string call;
+    bool exact;
+    bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+    return out << f.number << (f.exact ? " exact " : " prefix ") << testing::PrintToString(f.call) << " in "
+               << testing::PrintToString(f.line);
+}
+
+struct Outcome {
+    std::vector<Found> found;
+    std::int32_t linesRead = 0;
+    std::string lastLine;
+    bool failed = false;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    out << o.linesRead << " lines, last " << testing::PrintToString(o.lastLine) << (o.failed ? ", failed" : "");
+    for (const Found& f : o.found) out << "\n  " << f;
+    return out;
+}
+
+// The plain scan the scanner must agree with: every line read and cut by the field rule.
+// `steps` says, per line returned, whether the next one is asked for by nextLine ('l') or
+// by nextMatch ('m'); the steps repeat.
+Outcome reference(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
+                  std::size_t failAt = std::string::npos) {
+    MemoryInput input(text, 4096, failAt);
+    LineReader reader(input);
+    const CallMatcher matcher(call);
+    Outcome out;
+    std::string_view line;
+    std::size_t step = 0;
+    while (out.linesRead < limit && reader.next(line)) {
+        ++out.linesRead;
+        out.lastLine.assign(line);
+        auto prefix = matcher.prefixOf(line);
+        const bool byLine = steps[step % steps.size()] == 'l';
+        if (!byLine && !prefix) continue;
+        out.found.push_back({out.linesRead, std::string(line), std::string(prefix.value_or("")),
+                             prefix.has_value() && matcher.equals(line)});
+        ++step;
+    }
+    out.failed = reader.failed();
+    return out;
+}
+
+Outcome scan(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
+             std::size_t piece, std::size_t block, std::size_t failAt = std::string::npos) {
+    MemoryInput input(text, piece, failAt);
+    CallScanner scanner(input, call, limit, block);
+    const CallMatcher matcher(call);
+    Outcome out;
+    for (std::size_t step = 0;; ++step) {
+        if (steps[step % steps.size()] == 'l') {
+            std::string_view line;
+            if (!scanner.nextLine(line)) break;
+            auto prefix = matcher.prefixOf(line);
+            out.found.push_back({scanner.linesRead(), std::string(line), std::string(prefix.value_or("")),
+                                 prefix.has_value() && matcher.equals(line)});
+        } else {
+            CallScanner::Match m;
+            if (!scanner.nextMatch(m)) break;
+            out.found.push_back({m.number, std::string(m.line), std::string(m.call), m.exact});
+        }
+    }
+    out.linesRead = scanner.linesRead();
+    out.lastLine = scanner.lastLine();
+    out.failed = scanner.failed();
+    if (out.failed) {
+        EXPECT_EQ(scanner.error(), "Input/output error");
+    }
+    return out;
+}
+
+// Lines of the kind MixW2 writes, with the call and its near misses in every field, so
+// that hits fall at every place of the scanner's 64-byte steps and block edges.
+std::string generatedLog(unsigned seed, int lines, const std::string& ending) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> calls = {"Q1ABC", "Q1AB", "Q1ABCD", "K1XX", "Q1ABC/P", "q1abc", "Q1", "XQ1ABC", ""};
+    auto pick = [&](const std::vector<std::string>& v) { return v[random() % v.size()]; };
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        std::string line = random() % 7 == 0 ? pick(calls) : std::string("DL0PEL");
+        const int fields = static_cast<int>(random() % 14);
+        for (int f = 0; f < fields; ++f) {
+            line += ';';
+            switch (random() % 5) {
+                case 0: line += pick(calls); break;
+                case 1: line += std::string(random() % 90, static_cast<char>('0' + random() % 10)); break;
+                case 2: line += "\n"; break;
+                default: line += "200503141230"; break;
+            }
+        }
+        text += line;
+        text += random() % 11 == 0 ? std::string("\r") : ending;
+    }
+    return text;
+}
+
+struct ScanCase {
+    const char* name;
+    std::string text;
+    std::string call;
+    std::int32_t limit;
+};
+
+std::vector<ScanCase> scanCases() {
+    const std::string u = "DL0PEL;";
+    return {
+        {"exactAndPrefixInFieldTwo", u + "Q1ABC;x;\r\n" + u + "Q1ABCD;x;\r\n" + u + "Q1AB;x;\r\n", "Q1ABC", 9},
+        {"callInALaterFieldIsNoMatch", u + "K1XX;Q1ABC;\r\n" + u + "K1XX;x;;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
+        {"fieldOneEmpty", ";Q1ABC;x\r\n;;Q1ABC;\r\n", "Q1ABC", 9},
+        {"callInFieldOneIsNoMatch", "Q1ABC;K1XX;\r\nQ1ABC;Q1ABC;\r\n", "Q1ABC", 9},
+        {"noSeparatorClosesFieldTwo", u + "Q1ABC\r\n" + u + "Q1ABCD\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
+        {"lineWithoutSeparator", "Q1ABC\r\n\r\n;Q1ABC;\r\n", "Q1ABC", 9},
+        {"lfInsideFieldOne", "a\n;Q1ABC;\r\nb\r\n\n;Q1ABC;\r\n", "Q1ABC", 9},
+        {"lfInsideTheCall", u + "Q1\nABC;\r\n" + u + "Q1ABC;\r\n", "Q1\nABC", 9},
+        {"crAloneEndsLines", u + "Q1ABC;\r" + u + "K1XX;\r" + u + "Q1ABC;\r", "Q1ABC", 9},
+        {"crCrLfIsTwoLines", u + "Q1ABC;\r\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
+        {"lastLineWithoutEnding", u + "K1XX;\r\n" + u + "Q1ABC;x", "Q1ABC", 9},
+        {"lastLineWithoutEndingNoMatch", u + "Q1ABC;\r\n" + u + "K1XX;", "Q1ABC", 9},
+        {"lastLineEndsInLf", u + "Q1ABC;\r\n" + u + "K1XX;\n", "Q1ABC", 9},
+        {"lastLineIsAnLf", u + "Q1ABC;\r\n\n", "Q1ABC", 9},
+        {"emptyFile", "", "Q1ABC", 9},
+        {"onlyLineEndings", "\r\n\r\r\n", "Q1ABC", 9},
+        {"thousandsOfEmptyLines", std::string(9000, '\r') + "U;Q1ABC;\r\n", "Q1ABC", 100000},
+        {"stopsAtTheLimit", u + "Q1ABC;\r\n" + u + "Q1ABC;\r\n" + u + "Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
+        {"limitOnALineWithoutMatch", u + "Q1ABC;\r\n" + u + "K1XX;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
+        {"limitOnALineWithoutCall", u + "K1XX;\r\n" + u + "Q1ABC\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
+        {"limitOnALineWithTheCallLater", u + "K1XX;\r\n" + u + "K2XX;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 2},
+        {"limitOnTheLastLineWithoutEnding", u + "K1XX;\r\n" + u + "Q1ABC;", "Q1ABC", 2},
+        {"limitZeroReadsNothing", u + "Q1ABC;\r\n", "Q1ABC", 0},
+        {"logShorterThanTheLimit", u + "Q1ABC;\r\n" + u + "K1XX;\r\n", "Q1ABC", 1000},
+        {"separatorInTheTextMatchesNothing", "U;A;B;\r\nU;A;\r\n", "A;B", 9},
+        {"crInTheTextMatchesNothing", "U;A\r;B;\r\nU;A;\r\n", "A\r", 9},
+        {"emptyTextIsAPrefixOfEveryCall", "U;A;\r\nU;;\r\nU\r\n", "", 9},
+        {"nulAndHighBytes", std::string("\0;Q\xE9\0;\r\n", 8) + std::string("\xFF;Q\xE9\0\xFF;\r\n", 9),
+         std::string("Q\xE9\0", 3), 9},
+        {"manySeparatorsBeforeTheCall", std::string(200, ';') + "Q1ABC;\r\n;" + std::string(100, 'x') + "Q1ABC;\r\n",
+         "Q1ABC", 9},
+        {"lineLongerThanEveryBlock", u + "Q1ABC;" + std::string(70000, 'x') + ";Q1ABC;\r\n" + u + "Q1ABC;", "Q1ABC", 9},
+        {"generatedCrLf", generatedLog(1, 400, "\r\n"), "Q1ABC", 1000},
+        {"generatedCrAlone", generatedLog(2, 400, "\r"), "Q1ABC", 1000},
+        {"generatedShortCall", generatedLog(3, 400, "\r\n"), "Q", 1000},
+        {"generatedStopsMidway", generatedLog(4, 400, "\r\n"), "Q1ABC", 250},
+        {"generatedImpossibleText", generatedLog(5, 400, "\r\n"), "Q1;", 1000},
+        {"generatedEmptyText", generatedLog(7, 400, "\r\n"), "", 1000},
+    };
+}
+
+TEST(CallScanner, AgreesWithAPlainScanAcrossBlockEdges) {
+    for (const auto& c : scanCases()) {
+        SCOPED_TRACE(c.name);
+        const Outcome expected = reference(c.text, c.call, c.limit, "m");
+        // Every piece size puts a hit, a CR LF pair and a 64-byte step across a read somewhere.
+        for (std::size_t piece : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
+            for (std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{100}, std::size_t{4096},
+                                      CallScanner::kBlockSize}) {
+                if (piece == 1 && block > 100) continue;  // as slow as it is pointless
+                EXPECT_EQ(scan(c.text, c.call, c.limit, "m", piece, block), expected)
+                    << "piece " << piece << " block " << block;
+            }
+        }
+    }
+}
+
+// The search steps line by line after a match until a line passes its filters, then skips
+// again: any mix of the two steps passes the same lines.
+TEST(CallScanner, LineStepsAndMatchStepsMix) {
+    for (const auto& c : scanCases()) {
+        SCOPED_TRACE(c.name);
+        for (const std::string steps : {"l", "ml", "mll", "lm"}) {
+            const Outcome expected = reference(c.text, c.call, c.limit, steps);
+            for (std::size_t piece : {3, 1 << 20}) {
+                for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
+                    EXPECT_EQ(scan(c.text, c.call, c.limit, steps, piece, block), expected)
+                        << "steps " << steps << " piece " << piece << " block " << block;
+                }
+            }
+        }
+    }
+}
+
+// A read failure ends the scan with the lines known to be complete, as LineReader does.
+TEST(CallScanner, ReadFailureKeepsTheLinesBeforeIt) {
+    const std::string text = generatedLog(6, 60, "\r\n");
+    for (std::size_t failAt : {std::size_t{0}, std::size_t{1}, text.size() / 3, text.size() / 2 + 1, text.size() - 1}) {
+        SCOPED_TRACE(failAt);
+        const Outcome expected = reference(text, "Q1ABC", 1000, "m", failAt);
+        ASSERT_TRUE(expected.failed);
+        for (std::size_t piece : {1, 7, 4096}) {
+            EXPECT_EQ(scan(text, "Q1ABC", 1000, "m", piece, 16, failAt), expected) << "piece " << piece;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelmar

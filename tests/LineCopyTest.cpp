@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "platform/LineReader.h"
+
+namespace pelmar {
+namespace {
+
+// Serves a text in pieces of a chosen size; fails after `failAt` bytes when asked.
+class MemoryInput : public InputFile {
+public:
+    MemoryInput(std::string text, std::size_t piece, std::size_t failAt = std::string::npos)
+        : text_(std::move(text)), piece_(piece), failAt_(failAt) {}
+    long long read(char* buffer, std::size_t size) override {
+        if (pos_ >= failAt_) return -1;
+        std::size_t n = std::min({size, piece_, text_.size() - pos_, failAt_ - pos_});
+        std::memcpy(buffer, text_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<long long>(n);
+    }
+    std::string error() const override { return "Input/output error"; }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+    std::size_t failAt_;
+    std::size_t pos_ = 0;
+};
+
+// Collects what is written; fails once `room` bytes are taken.
+class MemoryOutput : public OutputFile {
+public:
+    explicit MemoryOutput(std::size_t room = std::string::npos) : room_(room) {}
+    bool write(const char* data, std::size_t size) override {
+        if (text.size() + size > room_) return false;
+        text.append(data, size);
+        return true;
+    }
+    bool seek(std::uint64_t) override { return true; }
+    bool truncate(std::uint64_t) override { return true; }
+    bool sync() override { return true; }
+    bool close() override { return true; }
+    std::string error() const override { return "No space left on device"; }
+    std::string text;
+
+private:
+    std::size_t room_;
+};
+
+// The line-by-line copy that copyLines must agree with.
+LineCopy reference(const std::string& text, std::string& written) {
+    MemoryInput input(text, 4096);
+    MemoryOutput output;
+    LineReader reader(input);
+    LineWriter writer(output);
+    LineCopy copy;
+    std::string_view line;
+    while (reader.next(line)) {
+        writer.writeLine(line);
+        copy.anyLine = true;
+        copy.lastLine.assign(line);
+    }
+    writer.flush();
+    written = output.text;
+    return copy;
+}
+
+std::string generated(unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> pieces = {"DL0PEL;Q1ABC;200503141230;", "\r\n", "\r", "\n", "", "x;y;",
+                                             std::string(300, 'z')};
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += pieces[random() % pieces.size()];
+    return text;
+}
+
+TEST(CopyLines, WritesWhatLineByLineCopyingWrites) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"emptyFileWritesNothing", ""},
+        {"crLfLinesUnchanged", "a;b\r\nc;d\r\n"},
+        {"crAloneGainsLf", "a\rb\rc\r"},
+        {"lfInsideLineKept", "a\nb\r\nc"},
+        {"lastLineWithoutEndingGetsCrLf", "a\r\nb"},
+        {"lastLineEndingInLf", "a\r\nb\n"},
+        {"lastLineIsAnLf", "a\r\n\n"},
+        {"blankLines", "\r\n\r\n\r"},
+        {"crCrLf", "a\r\r\nb"},
+        {"onlyACr", "\r"},
+        {"nulAndHighBytes", std::string("a\0\xFF\x80;\xE9\r\x00\r\n", 10)},
+        {"lineLongerThanBlocks", std::string(5000, 'x') + "\r" + std::string(3000, 'y')},
+        {"generated", generated(1)},
+        {"generatedOther", generated(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string expectedText;
+        const LineCopy expected = reference(c.text, expectedText);
+        // Every piece size moves a CR LF pair and a lone CR across a read somewhere.
+        for (std::size_t piece : {1, 2, 3, 7, 1000, 1 << 20}) {
+            for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4096},
+                                      LineReader::kBlockSize}) {
+                MemoryInput input(c.text, piece);
+                MemoryOutput output;
+                const LineCopy copy = copyLines(input, &output, block);
+                EXPECT_EQ(output.text, expectedText) << "piece " << piece << " block " << block;
+                EXPECT_EQ(copy.lastLine, expected.lastLine) << "piece " << piece << " block " << block;
+                EXPECT_EQ(copy.anyLine, expected.anyLine);
+                EXPECT_FALSE(copy.readFailed);
+                EXPECT_FALSE(copy.writeFailed);
+            }
+        }
+    }
+}
+
+// Without a place to write, or after a write failed, the copy still finds the last line.
+TEST(CopyLines, ReadsToTheLastLineWhenWritingFails) {
+    const std::string text = generated(3) + "U1;Q1ABC;\r\nlast;line";
+    for (std::size_t room : {std::size_t{0}, std::size_t{10}, text.size() / 2}) {
+        SCOPED_TRACE(room);
+        MemoryInput input(text, 7);
+        MemoryOutput output(room);
+        const LineCopy copy = copyLines(input, &output, 64);
+        EXPECT_TRUE(copy.writeFailed);
+        EXPECT_EQ(copy.lastLine, "last;line");
+    }
+    MemoryInput input(text, 7);
+    const LineCopy copy = copyLines(input, nullptr, 64);
+    EXPECT_FALSE(copy.writeFailed);
+    EXPECT_EQ(copy.lastLine, "last;line");
+}
+
+TEST(CopyLines, ReadFailureIsReported) {
+    const std::string text = "a\r\nb\r\nc";
+    MemoryInput input(text, 7, 4);
+    MemoryOutput output;
+    const LineCopy copy = copyLines(input, &output, 64);
+    EXPECT_TRUE(copy.readFailed);
+    EXPECT_EQ(copy.lastLine, "a");
+}
+
+}  // namespace
+}  // namespace pelmar

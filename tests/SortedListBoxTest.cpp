@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/SortedListBox.h"
+
+namespace pelmar {
+namespace {
+
+std::vector<std::string> items(const SortedListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i) out.emplace_back(list.item(i));
+    return out;
+}
+
+// Texts from a few bytes, NUL and 0xFF among them, so that many share their first eight
+// bytes and differ only in length or beyond them.
+std::vector<std::string> tricky(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    const std::string bytes("\0AB\xFF", 4);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+        std::string t;
+        const int length = static_cast<int>(random() % 13);
+        for (int k = 0; k < length; ++k) t += bytes[random() % bytes.size()];
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// Byte order, equal items kept, whatever order they come in and however many there are
+// (large lists are sorted by another method than small ones).
+TEST(SortedListBox, KeepsItemsInByteOrder) {
+    // As long as an item's length field holds, and longer.
+    const std::string huge = std::string((1 << 24) - 1, 'Q');
+    const std::string huger = huge + "Z";
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> cases = {
+        {"prefixBeforeLonger", {"Q1ABC", "Q1AB", "Q1ABCD", "", "Q1AB"}},
+        {"nulAndHighBytes", {std::string("A\0", 2), "A", "\xFF", std::string("\0", 1), "B"}},
+        {"sameFirstEightBytes", {"ABCDEFGHZ", "ABCDEFGH", "ABCDEFGHA", std::string("ABCDEFGH\0", 9), "ABCDEFGHA"}},
+        {"longTexts", {huger, "Q", huge, "R"}},
+        {"manyTricky", tricky(1, 20000)},
+        {"manyTrickyWithLongTexts", tricky(2, 9000)},
+        {"manyCalls", {}},
+    };
+    cases[5].texts.push_back(huger);
+    cases[5].texts.push_back(huge);
+    for (int i = 0; i < 30000; ++i) cases[6].texts.push_back("DL" + std::to_string(i * 7919 % 10007) + "ABC");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected = c.texts;
+        std::sort(expected.begin(), expected.end());
+        for (const char* order : {"given", "ascending", "descending"}) {
+            SCOPED_TRACE(order);
+            std::vector<std::string> texts = c.texts;
+            if (order[0] == 'a') std::sort(texts.begin(), texts.end());
+            if (order[0] == 'd') std::sort(texts.rbegin(), texts.rend());
+            SortedListBox list;
+            for (const auto& t : texts) list.addItem(t);
+            EXPECT_TRUE(items(list) == expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelmar
