@@ -220,7 +220,11 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
     std::error_code ec;
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
         FolderEntry e;
-        e.name = it->path().filename().string();
+        try {
+            e.name = it->path().filename().string();
+        } catch (const std::system_error&) {
+            continue;  // a name the code page cannot hold can be neither shown nor opened by its bytes
+        }
         e.isFolder = it->is_directory(ec);
         DWORD attributes = GetFileAttributesW(it->path().c_str());
         e.hidden = attributes != INVALID_FILE_ATTRIBUTES &&
@@ -297,7 +301,17 @@ std::unique_ptr<OutputFile> CountingFiles::openWrite(const fs::path& path, Write
 std::string displayPath(const fs::path& path) {
     fs::path native = path;
     native.make_preferred();
+#ifdef _WIN32
+    // A folder name the code page cannot hold would throw; a message shows it as UTF-8 bytes.
+    try {
+        return native.string();
+    } catch (const std::system_error&) {
+        const std::u8string utf8 = native.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    }
+#else
     return native.string();
+#endif
 }
 
 fs::path pathBelow(const fs::path& folder, std::string_view backslashPath) {
