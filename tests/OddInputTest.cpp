@@ -2,6 +2,10 @@
 
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "SearchSupport.h"
 #include "logfiles/BackupList.h"
 #include "logfiles/LogFileList.h"
@@ -304,6 +308,56 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
     EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("PelmarBackup"))), std::string::npos);
     EXPECT_EQ(readFile(h.path("PelmarBackup")), "in the way");
 }
+
+#ifndef _WIN32
+// A pipe, or a link to a device, where Pelmar expects a file: opening a pipe would wait for
+// a writer or reader for ever, and /dev/zero never ends. Each is refused and reported.
+TEST(OddFiles, NoPipeOrDeviceIsReadOrWritten) {
+    struct Case {
+        const char* name;
+        std::string path;
+        bool pipe;  // else a link to /dev/zero
+        bool logRead;
+    };
+    const std::vector<Case> cases = {
+        {"logIsAPipe", "MixW2.log", true, false},
+        {"logLinksToAnEndlessDevice", "MixW2.log", false, false},
+        {"modesFileIsAPipe", "PelmarModes.txt", true, true},
+        {"markerIsAPipe", "PelmarBackup/sysdat.dat", true, true},
+        {"backupIsAPipe", "PelmarBackup/MixW2" + kBackup, true, true},
+        {"tempIsAPipe", "temp.dat", true, true},
+        {"pendingSaveRecordIsAPipe", "temp.dat.pending", true, true},
+    };
+    const std::string log = crlf({"U;Q1ABC;200503141230;a;;;14074000;;;SSB;"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        std::filesystem::create_directory(h.path("PelmarBackup"));
+        if (c.path != "MixW2.log") h.writeLog(log);
+        const std::filesystem::path odd = h.path(c.path);
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", odd);
+        }
+        Start_Up(h.ctx);
+        h.ctx.win.inputfield.text = "Q1ABC";
+        Poll(h.ctx);
+        EXPECT_EQ(h.ctx.state.rowcount, c.logRead ? 1 : 0);
+        tickAllAndSave(h);
+
+        const auto shown = texts(h.messages);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown[0].find(displayPath(odd)), std::string::npos) << shown[0];
+        EXPECT_EQ(c.pipe ? std::filesystem::is_fifo(odd) : std::filesystem::is_symlink(odd), true);
+        if (c.path != "MixW2.log") {
+            const bool saved = c.path != "temp.dat" && c.path != "temp.dat.pending";
+            EXPECT_EQ(readFile(h.path("MixW2.log")),
+                      saved ? crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;;;SSB;"}) : log);
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace pelmar

@@ -47,6 +47,25 @@ int openNative(const fs::path& path, int flags) {
 #define PELMAR_READ ::read
 #define PELMAR_WRITE ::write
 #define PELMAR_CLOSE ::close
+
+// Only regular files are read or written: a pipe in a file's place would make the open or
+// a read wait for ever, and a link to a device such as /dev/zero never ends. The open does
+// not wait, so a pipe without a partner is refused at once.
+int openRegular(const fs::path& path, int flags, std::string* reason) {
+    int fd = openNative(path, flags | O_NONBLOCK);
+    int err = fd < 0 ? errno : 0;
+    struct stat st{};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) err = errno;
+    if (fd >= 0 && !err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    if (fd >= 0 && !err) {
+        int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) err = errno;
+    }
+    if (!err) return fd;
+    if (fd >= 0) ::close(fd);
+    if (reason) *reason = err == ENODEV ? "Not a file: a pipe, a device or a socket" : systemReason(err);
+    return -1;
+}
 #endif
 
 class NativeInput : public InputFile {
@@ -153,35 +172,22 @@ bool contains(const std::vector<fs::path>& paths, const fs::path& path) {
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
 #ifdef _WIN32
     int fd = openNative(path, _O_RDONLY);
+    if (fd < 0) setReason(reason, errno);
 #else
-    int fd = openNative(path, O_RDONLY);
+    int fd = openRegular(path, O_RDONLY, reason);
 #endif
-    if (fd < 0) {
-        setReason(reason, errno);
-        return nullptr;
-    }
-#ifndef _WIN32
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        setReason(reason, EISDIR);
-        return nullptr;
-    }
-#endif
+    if (fd < 0) return nullptr;
     return std::make_unique<NativeInput>(fd);
 }
 
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
 #ifdef _WIN32
-    int flags = _O_WRONLY | _O_CREAT | (mode == WriteMode::Truncate ? _O_TRUNC : 0);
+    int fd = openNative(path, _O_WRONLY | _O_CREAT | (mode == WriteMode::Truncate ? _O_TRUNC : 0));
+    if (fd < 0) setReason(reason, errno);
 #else
-    int flags = O_WRONLY | O_CREAT | (mode == WriteMode::Truncate ? O_TRUNC : 0);
+    int fd = openRegular(path, O_WRONLY | O_CREAT | (mode == WriteMode::Truncate ? O_TRUNC : 0), reason);
 #endif
-    int fd = openNative(path, flags);
-    if (fd < 0) {
-        setReason(reason, errno);
-        return nullptr;
-    }
+    if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
 }
 
