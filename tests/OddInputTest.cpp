@@ -201,6 +201,7 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
     };
 #ifndef _WIN32
     cases.push_back({"notValidUtf8", "caf\xE9\xFF.log", "caf\xE9\xFF"});
+    cases.push_back({"backslashIsPartOfTheName", "back\\slash.log", "back\\slash"});
 #endif
     const std::string log = crlf({"DL0CC;W1AW;200503141230;a;;;7074000;;;CW;", "DL0CC;K1XX;d;a;;;"});
     const std::string saved = crlf({"DL0CC;W1AW;200503141230;a;" + kStamp + ";" + kStamp + ";7074000;;;CW;",

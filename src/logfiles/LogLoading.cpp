@@ -90,7 +90,9 @@ void Backup_Logfile(Context& ctx) {
     auto input = ctx.files.openRead(ctx.logPath(), nullptr);
     if (!input) return;
 
-    fs::path target = pathBelow(ctx.appPath("\\PelmarBackup"), ctx.state.backupname);
+    // Only the leading "\" separates: the rest is the log's own name, which may hold a
+    // backslash where the file system allows one.
+    fs::path target = ctx.appPath("\\PelmarBackup") / ctx.state.backupname.substr(1);
     std::string reason;
     auto out = ctx.files.openWrite(target, WriteMode::Truncate, &reason);
     LineReader reader(*input);
