@@ -53,7 +53,8 @@ int openNative(const fs::path& path, int flags) {
 // not wait, so a pipe without a partner is refused at once.
 int openRegular(const fs::path& path, int flags, std::string* reason) {
     int fd = openNative(path, flags | O_NONBLOCK);
-    int err = fd < 0 ? errno : 0;
+    // ENXIO: a pipe that nobody reads, or a socket.
+    int err = fd >= 0 ? 0 : errno == ENXIO ? ENODEV : errno;
     struct stat st{};
     if (fd >= 0 && ::fstat(fd, &st) != 0) err = errno;
     if (fd >= 0 && !err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
