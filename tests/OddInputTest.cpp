@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "SearchSupport.h"
+#include "TestSupport.h"
 #include "logfiles/BackupList.h"
 #include "logfiles/LogFileList.h"
 #include "logfiles/LogLoading.h"
@@ -68,6 +68,7 @@ void tickAllAndSave(Harness& h) {
     Save_QSL_Marks(h.ctx);
 }
 
+// The texts of the boxes shown, each of them an error box.
 std::vector<std::string> texts(const RecordingMessageBoxes& boxes) {
     std::vector<std::string> out;
     for (const auto& m : boxes.shown) {
