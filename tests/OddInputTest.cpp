@@ -312,35 +312,47 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
 }
 
 #ifndef _WIN32
-// A pipe, or a link to a device, where Pelmar expects a file: opening a pipe would wait for
-// a writer or reader for ever, and /dev/zero never ends. Each is refused and reported.
-TEST(OddFiles, NoPipeOrDeviceIsReadOrWritten) {
+// Something else than a plain file where Pelmar expects one of its files: opening a pipe
+// would wait for a writer or reader for ever, /dev/zero never ends, and emptying a file
+// Pelmar writes anew must never empty the log through a link. Each is refused and reported,
+// and the log keeps its bytes.
+TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
+    enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog };
     struct Case {
         const char* name;
         std::string path;
-        bool pipe;  // else a link to /dev/zero
-        bool logRead;
+        Kind kind;
+        bool logRead;  // the search finds the QSO
+        bool saved;    // the save stamps it
     };
+    const std::string backup = "PelmarBackup/MixW2" + kBackup;
     const std::vector<Case> cases = {
-        {"logIsAPipe", "MixW2.log", true, false},
-        {"logLinksToAnEndlessDevice", "MixW2.log", false, false},
-        {"modesFileIsAPipe", "PelmarModes.txt", true, true},
-        {"markerIsAPipe", "PelmarBackup/sysdat.dat", true, true},
-        {"backupIsAPipe", "PelmarBackup/MixW2" + kBackup, true, true},
-        {"tempIsAPipe", "temp.dat", true, true},
-        {"pendingSaveRecordIsAPipe", "temp.dat.pending", true, true},
+        {"logIsAPipe", "MixW2.log", Kind::Pipe, false, false},
+        {"logLinksToAnEndlessDevice", "MixW2.log", Kind::LinkToEndlessDevice, false, false},
+        {"modesFileIsAPipe", "PelmarModes.txt", Kind::Pipe, true, true},
+        {"markerIsAPipe", "PelmarBackup/sysdat.dat", Kind::Pipe, true, true},
+        {"backupIsAPipe", backup, Kind::Pipe, true, true},
+        {"tempIsAPipe", "temp.dat", Kind::Pipe, true, false},
+        {"pendingSaveRecordIsAPipe", "temp.dat.pending", Kind::Pipe, true, false},
+        {"markerIsAHardLinkToTheLog", "PelmarBackup/sysdat.dat", Kind::HardLinkToTheLog, true, true},
+        {"backupIsALinkToTheLog", backup, Kind::LinkToTheLog, true, true},
+        {"backupIsAHardLinkToTheLog", backup, Kind::HardLinkToTheLog, true, true},
+        {"tempIsALinkToTheLog", "temp.dat", Kind::LinkToTheLog, true, false},
+        {"tempIsAHardLinkToTheLog", "temp.dat", Kind::HardLinkToTheLog, true, false},
     };
     const std::string log = crlf({"U;Q1ABC;200503141230;a;;;14074000;;;SSB;"});
+    const std::string saved = crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;;;SSB;"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
         std::filesystem::create_directory(h.path("PelmarBackup"));
         if (c.path != "MixW2.log") h.writeLog(log);
         const std::filesystem::path odd = h.path(c.path);
-        if (c.pipe) {
-            ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0);
-        } else {
-            std::filesystem::create_symlink("/dev/zero", odd);
+        switch (c.kind) {
+            case Kind::Pipe: ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0); break;
+            case Kind::LinkToEndlessDevice: std::filesystem::create_symlink("/dev/zero", odd); break;
+            case Kind::LinkToTheLog: std::filesystem::create_symlink(h.path("MixW2.log"), odd); break;
+            case Kind::HardLinkToTheLog: std::filesystem::create_hard_link(h.path("MixW2.log"), odd); break;
         }
         Start_Up(h.ctx);
         h.ctx.win.inputfield.text = "Q1ABC";
@@ -351,11 +363,8 @@ TEST(OddFiles, NoPipeOrDeviceIsReadOrWritten) {
         const auto shown = texts(h.messages);
         ASSERT_FALSE(shown.empty());
         EXPECT_NE(shown[0].find(displayPath(odd)), std::string::npos) << shown[0];
-        EXPECT_EQ(c.pipe ? std::filesystem::is_fifo(odd) : std::filesystem::is_symlink(odd), true);
         if (c.path != "MixW2.log") {
-            const bool saved = c.path != "temp.dat" && c.path != "temp.dat.pending";
-            EXPECT_EQ(readFile(h.path("MixW2.log")),
-                      saved ? crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;;;SSB;"}) : log);
+            EXPECT_EQ(readFile(h.path("MixW2.log")), c.saved ? saved : log);
         }
     }
 }

@@ -50,21 +50,36 @@ int openNative(const fs::path& path, int flags) {
 
 // Only regular files are read or written: a pipe in a file's place would make the open or
 // a read wait for ever, and a link to a device such as /dev/zero never ends. The open does
-// not wait, so a pipe without a partner is refused at once.
-int openRegular(const fs::path& path, int flags, std::string* reason) {
-    int fd = openNative(path, flags | O_NONBLOCK);
-    // ENXIO: a pipe that nobody reads, or a socket.
-    int err = fd >= 0 ? 0 : errno == ENXIO ? ENODEV : errno;
+// not wait, so a pipe without a partner is refused at once. A file that is emptied to be
+// written anew (never the log) must be no link: through a symbolic or a hard link, emptying
+// it would empty the file it shares, which may be the log itself.
+int openRegular(const fs::path& path, int flags, bool emptied, std::string* reason) {
+    constexpr int kNotAFile = -1, kLinked = -2;
+    int fd = openNative(path, flags | O_NONBLOCK | (emptied ? O_NOFOLLOW : 0));
+    int err = 0;
+    if (fd < 0) {
+        err = errno;
+        if (err == ENXIO) err = kNotAFile;  // a pipe nobody reads, or a socket
+        if (err == ELOOP && emptied) err = kLinked;
+    }
     struct stat st{};
-    if (fd >= 0 && ::fstat(fd, &st) != 0) err = errno;
-    if (fd >= 0 && !err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-    if (fd >= 0 && !err) {
+    if (!err && ::fstat(fd, &st) != 0) err = errno;
+    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+    if (!err && emptied && st.st_nlink > 1) err = kLinked;
+    if (!err) {
         int status = ::fcntl(fd, F_GETFL);
         if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) err = errno;
     }
+    while (!err && emptied && ::ftruncate(fd, 0) != 0) {
+        if (errno != EINTR) err = errno;
+    }
     if (!err) return fd;
     if (fd >= 0) ::close(fd);
-    if (reason) *reason = err == ENODEV ? "Not a file: a pipe, a device or a socket" : systemReason(err);
+    if (reason) {
+        *reason = err == kNotAFile ? "Not a file: a pipe, a device or a socket"
+                  : err == kLinked ? "A link to another file, which Pelmar does not empty"
+                                   : systemReason(err);
+    }
     return -1;
 }
 #endif
@@ -175,7 +190,7 @@ std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* re
     int fd = openNative(path, _O_RDONLY);
     if (fd < 0) setReason(reason, errno);
 #else
-    int fd = openRegular(path, O_RDONLY, reason);
+    int fd = openRegular(path, O_RDONLY, false, reason);
 #endif
     if (fd < 0) return nullptr;
     return std::make_unique<NativeInput>(fd);
@@ -186,7 +201,7 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     int fd = openNative(path, _O_WRONLY | _O_CREAT | (mode == WriteMode::Truncate ? _O_TRUNC : 0));
     if (fd < 0) setReason(reason, errno);
 #else
-    int fd = openRegular(path, O_WRONLY | O_CREAT | (mode == WriteMode::Truncate ? O_TRUNC : 0), reason);
+    int fd = openRegular(path, O_WRONLY | O_CREAT, mode == WriteMode::Truncate, reason);
 #endif
     if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
