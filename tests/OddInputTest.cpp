@@ -317,7 +317,7 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
 // Pelmar writes anew must never empty the log through a link. Each is refused and reported,
 // and the log keeps its bytes.
 TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
-    enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog };
+    enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog, LogLinksToIt };
     struct Case {
         const char* name;
         std::string path;
@@ -339,6 +339,9 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         {"backupIsAHardLinkToTheLog", backup, Kind::HardLinkToTheLog, true, true},
         {"tempIsALinkToTheLog", "temp.dat", Kind::LinkToTheLog, true, false},
         {"tempIsAHardLinkToTheLog", "temp.dat", Kind::HardLinkToTheLog, true, false},
+        {"logIsALinkToTheMarker", "PelmarBackup/sysdat.dat", Kind::LogLinksToIt, true, true},
+        {"logIsALinkToTheBackup", backup, Kind::LogLinksToIt, true, true},
+        {"logIsALinkToTemp", "temp.dat", Kind::LogLinksToIt, true, false},
     };
     const std::string log = crlf({"U;Q1ABC;200503141230;a;;;14074000;;;SSB;"});
     const std::string saved = crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;;;SSB;"});
@@ -346,13 +349,19 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         SCOPED_TRACE(c.name);
         Harness h;
         std::filesystem::create_directory(h.path("PelmarBackup"));
-        if (c.path != "MixW2.log") h.writeLog(log);
         const std::filesystem::path odd = h.path(c.path);
+        if (c.kind == Kind::LogLinksToIt) {
+            writeFile(odd, log);
+            std::filesystem::create_symlink(odd, h.path("MixW2.log"));
+        } else if (c.path != "MixW2.log") {
+            h.writeLog(log);
+        }
         switch (c.kind) {
             case Kind::Pipe: ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0); break;
             case Kind::LinkToEndlessDevice: std::filesystem::create_symlink("/dev/zero", odd); break;
             case Kind::LinkToTheLog: std::filesystem::create_symlink(h.path("MixW2.log"), odd); break;
             case Kind::HardLinkToTheLog: std::filesystem::create_hard_link(h.path("MixW2.log"), odd); break;
+            case Kind::LogLinksToIt: break;
         }
         Start_Up(h.ctx);
         h.ctx.win.inputfield.text = "Q1ABC";

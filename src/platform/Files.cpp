@@ -225,6 +225,8 @@ FileStatus Files::status(const fs::path& path) {
     result.isFolder = S_ISDIR(st.st_mode);
     result.size = static_cast<std::uint64_t>(st.st_size);
     result.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    result.device = static_cast<std::uint64_t>(st.st_dev);
+    result.file = static_cast<std::uint64_t>(st.st_ino);
 #endif
     return result;
 }

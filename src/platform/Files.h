@@ -43,7 +43,14 @@ struct FileStatus {
     bool isFolder = false;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // modification time in nanoseconds
+    std::uint64_t device = 0;     // with `file`, which file a path leads to; 0 where unknown
+    std::uint64_t file = 0;
 };
+
+// True when both paths lead to one file, through links or not; false where it cannot be told.
+inline bool sameFile(const FileStatus& a, const FileStatus& b) {
+    return a.exists && b.exists && a.file != 0 && a.device == b.device && a.file == b.file;
+}
 
 struct FolderEntry {
     std::string name;  // the file system's own bytes
