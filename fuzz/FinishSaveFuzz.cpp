@@ -157,13 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(!fs::exists(pending));
     if (logAfter != logText) {
-        // Made the saved text, from a log the save had been writing, keeping what it had not touched.
+        // Made the saved text, from a log that the save the marker records may have been
+        // writing: as long as its old size, or grown by the new text only, and the same
+        // as the new text before the first change.
+        SaveMarker seen;
+        check(parseMarker(markerText, seen) == MarkerState::Complete);
         check(logText && logAfter == tempText);
-        check(logText->compare(0, firstChange, tempText, 0, firstChange) == 0);
-        check(logText->size() == oldText.size() ||
-              (logText->size() > oldText.size() && logText->size() <= tempText.size() &&
-               logText->compare(oldText.size(), std::string::npos, tempText, oldText.size(),
-                                logText->size() - oldText.size()) == 0));
+        const std::size_t recordedOld = seen.oldSize, recordedFirst = seen.firstChange;
+        check(logText->compare(0, recordedFirst, tempText, 0, recordedFirst) == 0);
+        check(logText->size() == recordedOld ||
+              (logText->size() > recordedOld && logText->size() <= tempText.size() &&
+               logText->compare(recordedOld, std::string::npos, tempText, recordedOld,
+                                logText->size() - recordedOld) == 0));
     }
     return 0;
 }
