@@ -59,12 +59,13 @@ struct FolderEntry {
 };
 
 enum class WriteMode {
-    Truncate,  // create, or empty an existing file
+    Truncate,  // create, or empty an existing file; never through a link (POSIX)
     Keep,      // open an existing file for writing without emptying it
 };
 
 // The file system as the procedures use it. Failures come back as a null result or false,
-// with the system's reason in *reason.
+// with the system's reason in *reason. Files are opened only when they are regular files:
+// a folder, a pipe or a device in a file's place is refused (POSIX).
 class Files {
 public:
     virtual ~Files() = default;
