@@ -151,7 +151,7 @@ TEST(OddLogs, StartUpSearchAndSaveChangeOnlyTheStampedFields) {
     }
 }
 
-// Whatever is in the log's place, the search and the save report it and go on.
+// A folder in the log's place is reported by the search and the save, and nothing is written.
 TEST(OddLogs, LogThatIsAFolderIsReportedBySearchAndSave) {
     Harness h;
     std::filesystem::create_directory(h.path("MixW2.log"));
