@@ -34,16 +34,12 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// One folder for the whole run, below the temporary folder: scripts/fuzz points TMPDIR
+// at a folder in memory and removes it afterwards (libFuzzer ends without running atexit).
 const fs::path& scratchFolder() {
     static const fs::path folder = [] {
-        std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path path = base / ("pelmar-finish-fuzz-" + std::to_string(::getpid()));
+        fs::path path = fs::temp_directory_path() / ("pelmar-finish-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(path);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(scratchFolder(), ignored);
-        });
         return path;
     }();
     return folder;
