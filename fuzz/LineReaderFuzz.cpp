@@ -1,8 +1,9 @@
-// The line reader and the field rules against a plain reference, on any bytes and any
-// block size.
+// The line reader, the line writer and the field rules against a plain reference, on any
+// bytes and any block size. The call comparisons of the search must give what the field
+// rule gives.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "core/BandTable.h"
 #include "core/LogLine.h"
 #include "platform/LineReader.h"
+#include "search/CallMatcher.h"
 
 namespace {
 
@@ -33,17 +35,36 @@ private:
     std::size_t pos_ = 0;
 };
 
+class MemoryOutput : public OutputFile {
+public:
+    bool write(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    bool seek(std::uint64_t) override { return false; }
+    bool truncate(std::uint64_t) override { return false; }
+    bool sync() override { return true; }
+    bool close() override { return true; }
+    std::string error() const override { return {}; }
+    std::string text;
+};
+
+struct RefLine {
+    std::string_view text;
+    std::size_t start;
+};
+
 // CR LF or a CR alone ends a line; the last line may lack an ending.
-std::vector<std::string_view> referenceLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+std::vector<RefLine> referenceLines(std::string_view text) {
+    std::vector<RefLine> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
+        lines.push_back({text.substr(start, i - start), start});
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (start < text.size()) lines.push_back({text.substr(start), start});
     return lines;
 }
 
@@ -60,8 +81,32 @@ bool referenceField(std::string_view line, int n, std::string_view& out) {
     return true;
 }
 
+std::size_t referenceSeparator(std::string_view line, int k) {
+    int seen = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ';' && ++seen == k) return i;
+    }
+    return std::string_view::npos;
+}
+
+// Characters from position `from` (counted from 1), as many of `count` as exist.
+std::string_view chars(std::string_view text, std::size_t from, std::size_t count) {
+    return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view{};
+}
+
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+// Both comparisons of field 2 with a call text, as the field rule defines them.
+void checkCallMatcher(std::string_view line, std::string_view call) {
+    const CallMatcher matcher(call);
+    std::string_view field2;
+    const bool has = referenceField(line, 2, field2);
+    check(matcher.equals(line) == (has && field2 == call));
+    const auto prefix = matcher.prefixOf(line);
+    check(prefix.has_value() == (has && field2.starts_with(call)));
+    if (prefix) check(*prefix == field2);
 }
 
 }  // namespace
@@ -75,11 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto expected = referenceLines(text);
     MemoryInput input(text, piece);
     LineReader reader(input, block);
+    MemoryOutput output;
+    LineWriter writer(output, block);
+    std::string rewritten;
     std::string_view line;
+    std::string previousCall;
     std::size_t index = 0;
     while (reader.next(line)) {
         check(index < expected.size());
-        check(line == expected[index]);
+        check(line == expected[index].text);
+        check(reader.lineStart() == expected[index].start);
+        check(writer.writeLine(line));
+        rewritten.append(line).append("\r\n");
         for (int n = 1; n <= 12; ++n) {
             std::string_view want;
             const bool has = referenceField(line, n, want);
@@ -87,19 +139,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(got.has_value() == has);
             if (has) check(*got == want);
             check(field(line, n) == (has ? want : std::string_view{}));
-            const std::size_t pos = separatorPos(line, n);
-            if (pos != std::string_view::npos) check(line[pos] == ';');
+            check(separatorPos(line, n) == referenceSeparator(line, n));
         }
         const std::string_view f3 = field(line, 3);
-        (void)gridDateText(f3);
-        check(gridTimeText(f3).size() <= 4);
-        const std::string_view khz = khzText(field(line, 7));
+        check(gridDateText(f3) == std::string(chars(f3, 7, 2)) + "." + std::string(chars(f3, 5, 2)) + "." +
+                                      std::string(chars(f3, 1, 4)));
+        check(gridTimeText(f3) == chars(f3, 9, 4));
+        const std::string_view f7 = field(line, 7);
+        const std::string_view khz = khzText(f7);
+        check(khz == (f7.size() > 3 ? f7.substr(0, f7.size() - 3) : std::string_view{}));
         const std::string_view band = BandTable::bandOf(khz);
         check(band.empty() || band.size() <= 4);
+
+        // A call from the line before, and pieces of it, so that matches happen.
+        checkCallMatcher(line, previousCall);
+        for (std::size_t cut = 0; cut < previousCall.size(); cut += 1 + previousCall.size() / 3) {
+            checkCallMatcher(line, std::string_view(previousCall).substr(0, cut));
+        }
+        checkCallMatcher(line, field(line, 2));
+        checkCallMatcher(line, line.substr(0, std::min<std::size_t>(line.size(), 3)));
+        previousCall.assign(field(line, 2));
+        if (index % 2 == 1 && !previousCall.empty()) previousCall.back() ^= 1;
         ++index;
     }
     check(!reader.failed());
     check(index == expected.size());
     check(reader.consumed() == text.size());
+    check(writer.flush());
+    check(output.text == rewritten);
     return 0;
 }

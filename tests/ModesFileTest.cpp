@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "logfiles/ModesFile.h"
+#include "logfiles/StartUp.h"
 
 namespace pelmar {
 namespace {
@@ -42,6 +43,10 @@ TEST(ModesFile, ItemReader) {
         {"quotedItemKeepsItsSpaces", "  \" SSB \"\r\n", {" SSB "}},
         {"textAfterClosingQuoteDropped", "\"SSB\"x,CW", {"SSB", "CW"}},
         {"unclosedQuoteEndsAtLineEnd", "\"SSB\r\nCW", {"SSB", "CW"}},
+        {"unclosedQuoteEndsAtTheEndOfTheText", "SSB,\"CW, FM", {"SSB", "CW, FM"}},
+        {"loneQuoteIsAnEmptyName", "SSB,\"", {"SSB", ""}},
+        {"quoteInsideAnItemKept", "SS\"B,CW", {"SS\"B", "CW"}},
+        {"tabInsideAnItemKept", "Olivia\t8/250\r\n", {"Olivia\t8/250"}},
         {"emptyBetweenCommas", "SSB,,CW", {"SSB", "", "CW"}},
         {"emptyLineBetweenItems", "SSB\r\n\r\nCW", {"SSB", "", "CW"}},
         {"blankEndGivesNoItem", "SSB\r\n\r\n  \r\n", {"SSB"}},
@@ -71,6 +76,12 @@ TEST(ModesFile, LoadAndFillMenu) {
         {"threeNamesOnOneLine", "SSB,CW,FT8\r\n", {"SSB", "CW", "FT8"}},
         {"quotedName", "\"PSK,31\"\r\n", {"PSK,31"}},
         {"thirtyFiveNames", numbered(35, "\r\n"), numberedNames(30)},
+        {"quoteTabsAndEmptyItemsAmongThirtyFive", "\tSSB,,\"PSK,31\r\n\r\n" + numbered(31, ",\t") + "\"open",
+         [] {
+             Names names = {"SSB", "", "PSK,31", ""};
+             for (const auto& n : numberedNames(26)) names.push_back(n);
+             return names;
+         }()},
         {"emptyFile", "", {}},
         {"missingFile", std::nullopt, {}},
     };
@@ -100,6 +111,19 @@ TEST(ModesFile, LoadAndFillMenu) {
             }
         }
     }
+}
+
+TEST(ModesFile, FolderInPlaceOfTheFileIsReportedAndStartUpGoesOn) {
+    Harness h;
+    h.writeLog("U;Q1ABC;\r\n");
+    std::filesystem::create_directory(h.path("PelmarModes.txt"));
+    Start_Up(h.ctx);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+    EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("PelmarModes.txt"))), std::string::npos);
+    EXPECT_EQ(h.ctx.state.modecount, 0);
+    EXPECT_TRUE(h.ctx.win.mode[30].visible);
+    EXPECT_EQ(h.ctx.state.modefilter, "All Modes");
 }
 
 TEST(ModesFile, UnreadableFileGivesNoNamesAndAMessage) {

@@ -16,7 +16,7 @@ std::string countText(std::int32_t n, const char* fixed) { return " " + std::to_
 std::string baseName(const std::string& name) { return name.substr(0, name.find('.')); }
 
 bool writeMarker(Context& ctx, std::string* reason) {
-    auto out = ctx.files.openWrite(ctx.appPath("\\PelmarBackup\\sysdat.dat"), WriteMode::Truncate, reason);
+    auto out = openAnew(ctx, ctx.appPath("\\PelmarBackup\\sysdat.dat"), reason);
     if (!out) return false;
     LineWriter writer(*out);
     if (!writer.writeLine(kMarkerLine) || !writer.flush() || !out->close()) {
@@ -30,6 +30,15 @@ bool writeMarker(Context& ctx, std::string* reason) {
 
 std::string failureText(const std::string& what, const std::string& path, const std::string& reason) {
     return what + "\n" + path + "\n" + reason;
+}
+
+std::unique_ptr<OutputFile> openAnew(Context& ctx, const fs::path& path, std::string* reason) {
+    // Emptying it would empty the log, as when the log is a link to a backup or to temp.dat.
+    if (sameFile(ctx.files.status(path), ctx.files.status(ctx.logPath()))) {
+        if (reason) *reason = "It is the log file under another name, which Pelmar does not empty.";
+        return nullptr;
+    }
+    return ctx.files.openWrite(path, WriteMode::Truncate, reason);
 }
 
 void Load_Calls_List(Context& ctx) {
@@ -90,9 +99,11 @@ void Backup_Logfile(Context& ctx) {
     auto input = ctx.files.openRead(ctx.logPath(), nullptr);
     if (!input) return;
 
-    fs::path target = pathBelow(ctx.appPath("\\PelmarBackup"), ctx.state.backupname);
+    // Only the leading "\" separates: the rest is the log's own name, which may hold a
+    // backslash where the file system allows one.
+    fs::path target = ctx.appPath("\\PelmarBackup") / ctx.state.backupname.substr(1);
     std::string reason;
-    auto out = ctx.files.openWrite(target, WriteMode::Truncate, &reason);
+    auto out = openAnew(ctx, target, &reason);
     LineCopy copy = copyLines(*input, out.get());
     if (out && reason.empty() && (copy.writeFailed || !out->close())) reason = out->error();
     if (copy.readFailed) {

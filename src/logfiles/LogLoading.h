@@ -1,6 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <string>
+
+#include "platform/Files.h"
 
 namespace pelmar {
 
@@ -24,5 +28,9 @@ void Open_Selected_Log(Context& ctx);
 
 // The text of a failure message: what failed, the file's native path and the reason.
 std::string failureText(const std::string& what, const std::string& path, const std::string& reason);
+
+// Creates or empties a file that Pelmar writes anew (a backup, a marker, "temp.dat"); a path
+// that leads to the current log is refused. Null with *reason set on failure.
+std::unique_ptr<OutputFile> openAnew(Context& ctx, const std::filesystem::path& path, std::string* reason);
 
 }  // namespace pelmar

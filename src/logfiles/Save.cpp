@@ -102,7 +102,7 @@ Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
     std::string reason;
     auto input = ctx.files.openRead(log, &reason);
     if (!input) return stopped(failureText("Cannot read the log file", displayPath(log), reason));
-    auto output = ctx.files.openWrite(temp, WriteMode::Truncate, &reason);
+    auto output = openAnew(ctx, temp, &reason);
     if (!output) return stopped(failureText("Cannot write the file", displayPath(temp), reason));
 
     LineReader reader(*input);
@@ -168,7 +168,7 @@ Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
 
 bool writeMarker(Context& ctx, const SaveMarker& marker, std::string* reason) {
     const fs::path path = ctx.appPath(kMarkerPath);
-    auto out = ctx.files.openWrite(path, WriteMode::Truncate, reason);
+    auto out = openAnew(ctx, path, reason);
     if (!out) return false;
     std::string text = formatMarker(marker);
     if (!out->write(text.data(), text.size()) || !out->sync() || !out->close()) {

@@ -47,6 +47,41 @@ int openNative(const fs::path& path, int flags) {
 #define PELMAR_READ ::read
 #define PELMAR_WRITE ::write
 #define PELMAR_CLOSE ::close
+
+// Only regular files are read or written: a pipe in a file's place would make the open or
+// a read wait for ever, and a link to a device such as /dev/zero never ends. The open does
+// not wait, so a pipe without a partner is refused at once. A file that is emptied to be
+// written anew (never the log) must be no link: through a symbolic or a hard link, emptying
+// it would empty the file it shares, which may be the log itself.
+int openRegular(const fs::path& path, int flags, bool emptied, std::string* reason) {
+    constexpr int kNotAFile = -1, kLinked = -2;
+    int fd = openNative(path, flags | O_NONBLOCK | (emptied ? O_NOFOLLOW : 0));
+    int err = 0;
+    if (fd < 0) {
+        err = errno;
+        if (err == ENXIO) err = kNotAFile;  // a pipe nobody reads, or a socket
+        if (err == ELOOP && emptied) err = kLinked;
+    }
+    struct stat st{};
+    if (!err && ::fstat(fd, &st) != 0) err = errno;
+    if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+    if (!err && emptied && st.st_nlink > 1) err = kLinked;
+    if (!err) {
+        int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) err = errno;
+    }
+    while (!err && emptied && ::ftruncate(fd, 0) != 0) {
+        if (errno != EINTR) err = errno;
+    }
+    if (!err) return fd;
+    if (fd >= 0) ::close(fd);
+    if (reason) {
+        *reason = err == kNotAFile ? "Not a file: a pipe, a device or a socket"
+                  : err == kLinked ? "A link to another file, which Pelmar does not empty"
+                                   : systemReason(err);
+    }
+    return -1;
+}
 #endif
 
 class NativeInput : public InputFile {
@@ -153,35 +188,22 @@ bool contains(const std::vector<fs::path>& paths, const fs::path& path) {
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
 #ifdef _WIN32
     int fd = openNative(path, _O_RDONLY);
+    if (fd < 0) setReason(reason, errno);
 #else
-    int fd = openNative(path, O_RDONLY);
+    int fd = openRegular(path, O_RDONLY, false, reason);
 #endif
-    if (fd < 0) {
-        setReason(reason, errno);
-        return nullptr;
-    }
-#ifndef _WIN32
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        setReason(reason, EISDIR);
-        return nullptr;
-    }
-#endif
+    if (fd < 0) return nullptr;
     return std::make_unique<NativeInput>(fd);
 }
 
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
 #ifdef _WIN32
-    int flags = _O_WRONLY | _O_CREAT | (mode == WriteMode::Truncate ? _O_TRUNC : 0);
+    int fd = openNative(path, _O_WRONLY | _O_CREAT | (mode == WriteMode::Truncate ? _O_TRUNC : 0));
+    if (fd < 0) setReason(reason, errno);
 #else
-    int flags = O_WRONLY | O_CREAT | (mode == WriteMode::Truncate ? O_TRUNC : 0);
+    int fd = openRegular(path, O_WRONLY | O_CREAT, mode == WriteMode::Truncate, reason);
 #endif
-    int fd = openNative(path, flags);
-    if (fd < 0) {
-        setReason(reason, errno);
-        return nullptr;
-    }
+    if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
 }
 
@@ -203,6 +225,8 @@ FileStatus Files::status(const fs::path& path) {
     result.isFolder = S_ISDIR(st.st_mode);
     result.size = static_cast<std::uint64_t>(st.st_size);
     result.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    result.device = static_cast<std::uint64_t>(st.st_dev);
+    result.file = static_cast<std::uint64_t>(st.st_ino);
 #endif
     return result;
 }
@@ -220,7 +244,11 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
     std::error_code ec;
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
         FolderEntry e;
-        e.name = it->path().filename().string();
+        try {
+            e.name = it->path().filename().string();
+        } catch (const std::system_error&) {
+            continue;  // a name the code page cannot hold can be neither shown nor opened by its bytes
+        }
         e.isFolder = it->is_directory(ec);
         DWORD attributes = GetFileAttributesW(it->path().c_str());
         e.hidden = attributes != INVALID_FILE_ATTRIBUTES &&
@@ -297,7 +325,17 @@ std::unique_ptr<OutputFile> CountingFiles::openWrite(const fs::path& path, Write
 std::string displayPath(const fs::path& path) {
     fs::path native = path;
     native.make_preferred();
+#ifdef _WIN32
+    // A folder name the code page cannot hold would throw; a message shows it as UTF-8 bytes.
+    try {
+        return native.string();
+    } catch (const std::system_error&) {
+        const std::u8string utf8 = native.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    }
+#else
     return native.string();
+#endif
 }
 
 fs::path pathBelow(const fs::path& folder, std::string_view backslashPath) {

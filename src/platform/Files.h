@@ -43,7 +43,14 @@ struct FileStatus {
     bool isFolder = false;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // modification time in nanoseconds
+    std::uint64_t device = 0;     // with `file`, which file a path leads to; 0 where unknown
+    std::uint64_t file = 0;
 };
+
+// True when both paths lead to one file, through links or not; false where it cannot be told.
+inline bool sameFile(const FileStatus& a, const FileStatus& b) {
+    return a.exists && b.exists && a.file != 0 && a.device == b.device && a.file == b.file;
+}
 
 struct FolderEntry {
     std::string name;  // the file system's own bytes
@@ -52,12 +59,13 @@ struct FolderEntry {
 };
 
 enum class WriteMode {
-    Truncate,  // create, or empty an existing file
+    Truncate,  // create, or empty an existing file; never through a link (POSIX)
     Keep,      // open an existing file for writing without emptying it
 };
 
 // The file system as the procedures use it. Failures come back as a null result or false,
-// with the system's reason in *reason.
+// with the system's reason in *reason. Files are opened only when they are regular files:
+// a folder, a pipe or a device in a file's place is refused (POSIX).
 class Files {
 public:
     virtual ~Files() = default;

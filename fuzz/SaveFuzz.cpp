@@ -1,0 +1,193 @@
+// "Save Data" on any log with any ticks, through the real save path on real files in a
+// scratch folder. Afterwards the log is, line by line, the old log but for today's date in
+// the ticked rows' empty fields 5 and 6, with every line ended by CR LF and as many lines
+// as before; or the save was refused with a message and the log kept every byte.
+//
+// Input: the log's bytes, followed by the grid at the end (read from the last byte back):
+// the number of rows, then for each row a byte choosing its line and a byte of flags
+// (1 QSL sent ticked, 2 QSL received ticked, bits 2-4 all set: the row shows another text
+// than its line holds), then the number of rows in use.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "core/Context.h"
+#include "logfiles/Save.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MessageBoxes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pelmar;
+
+constexpr std::string_view kStamp = "20050314";  // FixedClock's date
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// One folder for the whole run, below the temporary folder: scripts/fuzz points TMPDIR
+// at a folder in memory and removes it afterwards (libFuzzer ends without running atexit).
+const fs::path& scratchFolder() {
+    static const fs::path folder = [] {
+        fs::path path = fs::temp_directory_path() / ("pelmar-save-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+void writeBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    check(out.good());
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// CR LF or a CR alone ends a line; the last line may lack an ending.
+std::vector<std::string> referenceLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::size_t nthSeparator(std::string_view line, int k) {
+    int seen = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == ';' && ++seen == k) return i;
+    }
+    return std::string_view::npos;
+}
+
+void referenceStamp(std::string& line, int k) {
+    std::size_t at = nthSeparator(line, k);
+    if (at != std::string::npos && at + 1 < line.size() && line[at + 1] == ';') line.insert(at + 1, kStamp);
+}
+
+// The line with the stamp taken out after its k-th ";", when one stands there.
+bool withoutStamp(std::string& line, int k) {
+    std::size_t at = nthSeparator(line, k);
+    if (at == std::string::npos || line.compare(at + 1, kStamp.size(), kStamp) != 0) return false;
+    line.erase(at + 1, kStamp.size());
+    return at + 1 < line.size() && line[at + 1] == ';';  // the field was empty and not the last
+}
+
+// The saved line is the old line, or the old line with the stamp in field 5, 6 or both.
+bool onlyStampsAdded(const std::string& saved, const std::string& old) {
+    if (saved == old) return true;
+    std::string five = saved;
+    if (withoutStamp(five, 5) && five == old) return true;
+    std::string four = saved;
+    if (withoutStamp(four, 4) && (four == old || (withoutStamp(four, 5) && four == old))) return true;
+    return false;
+}
+
+struct Row {
+    std::uint8_t lineChoice;
+    std::uint8_t flags;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider fdp(data, size);
+    std::vector<Row> rows(fdp.ConsumeIntegralInRange<std::size_t>(0, kGridRows));
+    for (Row& r : rows) r = {fdp.ConsumeIntegral<std::uint8_t>(), fdp.ConsumeIntegral<std::uint8_t>()};
+    const int inUse = static_cast<int>(fdp.ConsumeIntegralInRange<std::size_t>(0, rows.size()));
+    const std::string log = fdp.ConsumeRemainingBytesAsString();
+    const std::vector<std::string> lines = referenceLines(log);
+
+    const fs::path& folder = scratchFolder();
+    std::error_code ec;
+    fs::remove(folder / "temp.dat", ec);
+    fs::remove(folder / "temp.dat.pending", ec);
+    writeBytes(folder / "MixW2.log", log);
+
+    RecordingMessageBoxes messages;
+    FixedClock clock;
+    Files files;
+    Context ctx(folder, messages, clock, files);
+    ctx.state.logname = "MixW2.log";
+    // The grid as a search leaves it: line numbers, the lines' texts and the ticks.
+    std::vector<std::size_t> lineOf(rows.size());
+    bool refused = false;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::size_t n = rows[r].lineChoice % (lines.size() + 2);  // 0 and beyond the end name no line
+        const bool sent = rows[r].flags & 1, rcvd = rows[r].flags & 2;
+        const bool otherText = ((rows[r].flags >> 2) & 7) == 7;
+        lineOf[r] = n;
+        ctx.win.qsoindex[r].caption = n == 0 ? "" : std::to_string(n);
+        ctx.win.qsoline[r] = n >= 1 && n <= lines.size() ? lines[n - 1] : "";
+        if (otherText) ctx.win.qsoline[r] += "x";
+        ctx.win.qslsflag[r].ticked = sent;
+        ctx.win.qslflag[r].ticked = rcvd;
+        if (static_cast<int>(r) < inUse && (sent || rcvd) && (n < 1 || n > lines.size() || otherText)) refused = true;
+    }
+    ctx.state.rowcount = inUse;
+
+    Save_QSL_Marks(ctx);
+    const std::string after = readBytes(folder / "MixW2.log");
+
+    if (inUse == 0) {
+        check(messages.shown.size() == 1 && messages.shown[0].text == "Wrong selection, nothing to save!");
+        check(after == log);
+        return 0;
+    }
+    if (refused) {
+        check(messages.shown.size() == 1 && messages.shown[0].title == "System Error Information");
+        check(after == log);
+        check(!fs::exists(folder / "temp.dat.pending"));
+        return 0;
+    }
+    check(messages.shown.empty());
+    check(ctx.state.rowcount == 0);
+    check(!fs::exists(folder / "temp.dat.pending"));
+
+    std::string expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        for (int r = 0; r < inUse; ++r) {
+            if (lineOf[static_cast<std::size_t>(r)] != i + 1) continue;
+            const std::uint8_t flags = rows[static_cast<std::size_t>(r)].flags;
+            if (flags & 1) referenceStamp(line, 4);
+            if (flags & 2) referenceStamp(line, 5);
+        }
+        expected += line + "\r\n";
+    }
+    check(after == expected);
+    check(readBytes(folder / "temp.dat") == expected);
+
+    // The same from the other side: as many lines, each the old one but for the stamps.
+    std::vector<std::string> saved;
+    for (std::size_t start = 0; start < after.size();) {
+        std::size_t end = after.find("\r\n", start);
+        check(end != std::string::npos);
+        saved.push_back(after.substr(start, end - start));
+        start = end + 2;
+    }
+    check(saved.size() == lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) check(onlyStampsAdded(saved[i], lines[i]));
+    return 0;
+}
