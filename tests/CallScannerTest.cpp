@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "MemoryInput.h"
 #include "platform/LineReader.h"
 #include "search/CallMatcher.h"
 #include "search/CallScanner.h"
@@ -11,26 +12,7 @@
 namespace pelmar {
 namespace {
 
-// Serves a text in pieces of a chosen size, and fails after `failAt` bytes when asked.
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string text, std::size_t piece, std::size_t failAt = std::string::npos)
-        : text_(std::move(text)), piece_(piece), failAt_(failAt) {}
-    long long read(char* buffer, std::size_t size) override {
-        if (pos_ >= failAt_) return -1;
-        std::size_t n = std::min({size, piece_, text_.size() - pos_, failAt_ - pos_});
-        std::memcpy(buffer, text_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<long long>(n);
-    }
-    std::string error() const override { return "Input/output error"; }
-
-private:
-    std::string text_;
-    std::size_t piece_;
-    std::size_t failAt_;
-    std::size_t pos_ = 0;
-};
+using testing::MemoryInput;
 
 struct Found {
     std::int32_t number;
@@ -41,8 +23,8 @@ struct Found {
 };
 
 std::ostream& operator<<(std::ostream& out, const Found& f) {
-    return out << f.number << (f.exact ? " exact " : " prefix ") << testing::PrintToString(f.call) << " in "
-               << testing::PrintToString(f.line);
+    return out << f.number << (f.exact ? " exact " : " prefix ") << ::testing::PrintToString(f.call) << " in "
+               << ::testing::PrintToString(f.line);
 }
 
 struct Outcome {
@@ -54,7 +36,7 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-    out << o.linesRead << " lines, last " << testing::PrintToString(o.lastLine) << (o.failed ? ", failed" : "");
+    out << o.linesRead << " lines, last " << ::testing::PrintToString(o.lastLine) << (o.failed ? ", failed" : "");
     for (const Found& f : o.found) out << "\n  " << f;
     return out;
 }

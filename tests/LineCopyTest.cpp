@@ -4,31 +4,13 @@
 #include <cstring>
 #include <random>
 
+#include "MemoryInput.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
 namespace {
 
-// Serves a text in pieces of a chosen size; fails after `failAt` bytes when asked.
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string text, std::size_t piece, std::size_t failAt = std::string::npos)
-        : text_(std::move(text)), piece_(piece), failAt_(failAt) {}
-    long long read(char* buffer, std::size_t size) override {
-        if (pos_ >= failAt_) return -1;
-        std::size_t n = std::min({size, piece_, text_.size() - pos_, failAt_ - pos_});
-        std::memcpy(buffer, text_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<long long>(n);
-    }
-    std::string error() const override { return "Input/output error"; }
-
-private:
-    std::string text_;
-    std::size_t piece_;
-    std::size_t failAt_;
-    std::size_t pos_ = 0;
-};
+using testing::MemoryInput;
 
 // Collects what is written; fails once `room` bytes are taken.
 class MemoryOutput : public OutputFile {

@@ -2,28 +2,13 @@
 
 #include <cstring>
 
+#include "MemoryInput.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
 namespace {
 
-// Serves a text in pieces of a chosen size, to cross block edges at every position.
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
-    long long read(char* buffer, std::size_t size) override {
-        std::size_t n = std::min({size, piece_, text_.size() - pos_});
-        std::memcpy(buffer, text_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<long long>(n);
-    }
-    std::string error() const override { return {}; }
-
-private:
-    std::string text_;
-    std::size_t piece_;
-    std::size_t pos_ = 0;
-};
+using testing::MemoryInput;
 
 std::vector<std::string> linesOf(const std::string& text, std::size_t piece, std::size_t block) {
     MemoryInput input(text, piece);

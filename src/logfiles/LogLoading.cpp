@@ -119,6 +119,13 @@ void Backup_Logfile(Context& ctx) {
     }
 }
 
+void resetFilters(Context& ctx) {
+    ctx.state.modefilter = "All Modes";
+    ctx.win.ModDisplay.caption = "All Modes";
+    ctx.state.bandfilter = "All Bands";
+    ctx.win.BandDisplay.caption = "All Bands";
+}
+
 void Open_Selected_Log(Context& ctx) {
     SessionState& s = ctx.state;
     ctx.win.Label18.caption = s.selname;
@@ -127,10 +134,7 @@ void Open_Selected_Log(Context& ctx) {
     Reset_Log_State(ctx);
     Load_Calls_List(ctx);
     Backup_Logfile(ctx);
-    s.modefilter = "All Modes";
-    ctx.win.ModDisplay.caption = "All Modes";
-    s.bandfilter = "All Bands";
-    ctx.win.BandDisplay.caption = "All Bands";
+    resetFilters(ctx);
 }
 
 }  // namespace pelmar

@@ -25,6 +25,8 @@ void Backup_Logfile(Context& ctx);
 void Create_Filename(Context& ctx);
 // Makes the log named by `selname` the current log.
 void Open_Selected_Log(Context& ctx);
+// Both filters and their labels back to "All Modes" and "All Bands".
+void resetFilters(Context& ctx);
 
 // The text of a failure message: what failed, the file's native path and the reason.
 std::string failureText(const std::string& what, const std::string& path, const std::string& reason);

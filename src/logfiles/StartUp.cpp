@@ -36,10 +36,7 @@ void Start_Up(Context& ctx) {
     Fill_Menu_Modes(ctx);
     s.version = kVersion;
     Compose_Title(ctx);
-    s.modefilter = "All Modes";
-    ctx.win.ModDisplay.caption = "All Modes";
-    s.bandfilter = "All Bands";
-    ctx.win.BandDisplay.caption = "All Bands";
+    resetFilters(ctx);
 }
 
 }  // namespace pelmar
