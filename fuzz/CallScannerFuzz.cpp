@@ -1,0 +1,143 @@
+// The poll's skipping scanner and the backup's block copy against the plain line reader:
+// the same lines, numbers, fields and bytes, on any log, text, line limit and block size.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/LineReader.h"
+#include "search/CallMatcher.h"
+#include "search/CallScanner.h"
+
+namespace {
+
+using namespace pelmar;
+
+class MemoryInput : public InputFile {
+public:
+    MemoryInput(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+    long long read(char* buffer, std::size_t size) override {
+        std::size_t n = std::min({size, piece_, text_.size() - pos_});
+        std::memcpy(buffer, text_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<long long>(n);
+    }
+    std::string error() const override { return {}; }
+
+private:
+    std::string_view text_;
+    std::size_t piece_;
+    std::size_t pos_ = 0;
+};
+
+class MemoryOutput : public OutputFile {
+public:
+    bool write(const char* data, std::size_t size) override {
+        bytes.append(data, size);
+        return true;
+    }
+    bool seek(std::uint64_t) override { return false; }
+    bool truncate(std::uint64_t) override { return false; }
+    bool sync() override { return true; }
+    bool close() override { return true; }
+    std::string error() const override { return {}; }
+    std::string bytes;
+};
+
+struct Found {
+    std::int32_t number;
+    std::string line;
+    std::string call;
+    bool exact;
+    bool operator==(const Found&) const = default;
+};
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return 0;
+    const std::size_t textLength = data[0] % 8;
+    if (size < 5 + textLength) return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 5, textLength);
+    const std::int32_t limit = data[1] == 255 ? INT32_MAX : data[1];
+    const std::size_t block = 1 + data[2] % 200;
+    const std::size_t piece = 1 + data[3] % 97;
+    const std::uint8_t steps = data[4];  // bit i: the i-th step asks for the next line, not the next match
+    const std::string_view log(reinterpret_cast<const char*>(data) + 5 + textLength, size - 5 - textLength);
+    const CallMatcher matcher(text);
+
+    // The plain scan: every line read and cut by the field rule.
+    std::vector<Found> expected;
+    std::int32_t expectedLines = 0;
+    std::string expectedLast;
+    {
+        MemoryInput input(log, 4096);
+        LineReader reader(input, 4096);
+        std::string_view line;
+        std::size_t step = 0;
+        while (expectedLines < limit && reader.next(line)) {
+            ++expectedLines;
+            expectedLast.assign(line);
+            auto prefix = matcher.prefixOf(line);
+            const bool byLine = (steps >> (step % 8)) & 1;
+            if (!byLine && !prefix) continue;
+            expected.push_back({expectedLines, std::string(line), std::string(prefix.value_or("")),
+                                prefix.has_value() && matcher.equals(line)});
+            ++step;
+        }
+    }
+
+    std::vector<Found> found;
+    MemoryInput input(log, piece);
+    CallScanner scanner(input, text, limit, block);
+    for (std::size_t step = 0;; ++step) {
+        if ((steps >> (step % 8)) & 1) {
+            std::string_view line;
+            if (!scanner.nextLine(line)) break;
+            auto prefix = matcher.prefixOf(line);
+            found.push_back({scanner.linesRead(), std::string(line), std::string(prefix.value_or("")),
+                             prefix.has_value() && matcher.equals(line)});
+        } else {
+            CallScanner::Match m;
+            if (!scanner.nextMatch(m)) break;
+            found.push_back({m.number, std::string(m.line), std::string(m.call), m.exact});
+        }
+        check(found.size() <= expected.size());
+    }
+    check(found == expected);
+    check(scanner.linesRead() == expectedLines);
+    check(scanner.lastLine() == expectedLast);
+    check(!scanner.failed());
+
+    // The block copy writes what LineReader's lines through LineWriter give.
+    MemoryOutput viaLines;
+    std::string last;
+    bool any = false;
+    {
+        MemoryInput in(log, 4096);
+        LineReader reader(in, 4096);
+        LineWriter writer(viaLines, 4096);
+        std::string_view line;
+        while (reader.next(line)) {
+            writer.writeLine(line);
+            last.assign(line);
+            any = true;
+        }
+        check(writer.flush());
+    }
+    MemoryInput in(log, piece);
+    MemoryOutput copied;
+    LineCopy copy = copyLines(in, &copied, block);
+    check(copied.bytes == viaLines.bytes);
+    check(copy.anyLine == any);
+    check(copy.lastLine == last);
+    check(!copy.readFailed && !copy.writeFailed);
+    return 0;
+}
