@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "platform/LineReader.h"
 #include "search/CallMatcher.h"
 #include "search/CallScanner.h"
@@ -15,37 +16,7 @@
 namespace {
 
 using namespace pelmar;
-
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
-    long long read(char* buffer, std::size_t size) override {
-        std::size_t n = std::min({size, piece_, text_.size() - pos_});
-        std::memcpy(buffer, text_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<long long>(n);
-    }
-    std::string error() const override { return {}; }
-
-private:
-    std::string_view text_;
-    std::size_t piece_;
-    std::size_t pos_ = 0;
-};
-
-class MemoryOutput : public OutputFile {
-public:
-    bool write(const char* data, std::size_t size) override {
-        bytes.append(data, size);
-        return true;
-    }
-    bool seek(std::uint64_t) override { return false; }
-    bool truncate(std::uint64_t) override { return false; }
-    bool sync() override { return true; }
-    bool close() override { return true; }
-    std::string error() const override { return {}; }
-    std::string bytes;
-};
+using namespace pelmar::fuzzing;
 
 struct Found {
     std::int32_t number;
@@ -54,10 +25,6 @@ struct Found {
     bool exact;
     bool operator==(const Found&) const = default;
 };
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 }  // namespace
 
@@ -135,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryInput in(log, piece);
     MemoryOutput copied;
     LineCopy copy = copyLines(in, &copied, block);
-    check(copied.bytes == viaLines.bytes);
+    check(copied.text == viaLines.text);
     check(copy.anyLine == any);
     check(copy.lastLine == last);
     check(!copy.readFailed && !copy.writeFailed);

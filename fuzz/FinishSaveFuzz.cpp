@@ -17,6 +17,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzSupport.h"
 #include "core/Context.h"
 #include "logfiles/Crc32.h"
 #include "logfiles/Save.h"
@@ -29,27 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pelmar;
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
-// One folder for the whole run, below the temporary folder: scripts/fuzz points TMPDIR
-// at a folder in memory and removes it afterwards (libFuzzer ends without running atexit).
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / ("pelmar-finish-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
-void writeBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    check(out.good());
-}
+using namespace pelmar::fuzzing;
 
 // None when the path holds no file.
 std::optional<std::string> readBytes(const fs::path& path) {
@@ -116,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case LogState::Folder: break;
     }
 
-    const fs::path& folder = scratchFolder();
+    const fs::path& folder = scratchFolder("pelmar-finish-fuzz");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path(), ec);
     const fs::path log = folder / "MixW2.log", temp = folder / "temp.dat", pending = folder / "temp.dat.pending";

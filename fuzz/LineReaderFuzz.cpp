@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "core/BandTable.h"
 #include "core/LogLine.h"
 #include "platform/LineReader.h"
@@ -17,37 +18,7 @@
 namespace {
 
 using namespace pelmar;
-
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
-    long long read(char* buffer, std::size_t size) override {
-        std::size_t n = std::min({size, piece_, text_.size() - pos_});
-        std::memcpy(buffer, text_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<long long>(n);
-    }
-    std::string error() const override { return {}; }
-
-private:
-    std::string_view text_;
-    std::size_t piece_;
-    std::size_t pos_ = 0;
-};
-
-class MemoryOutput : public OutputFile {
-public:
-    bool write(const char* data, std::size_t size) override {
-        text.append(data, size);
-        return true;
-    }
-    bool seek(std::uint64_t) override { return false; }
-    bool truncate(std::uint64_t) override { return false; }
-    bool sync() override { return true; }
-    bool close() override { return true; }
-    std::string error() const override { return {}; }
-    std::string text;
-};
+using namespace pelmar::fuzzing;
 
 struct RefLine {
     std::string_view text;
@@ -92,10 +63,6 @@ std::size_t referenceSeparator(std::string_view line, int k) {
 // Characters from position `from` (counted from 1), as many of `count` as exist.
 std::string_view chars(std::string_view text, std::size_t from, std::size_t count) {
     return from - 1 < text.size() ? text.substr(from - 1, count) : std::string_view{};
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
 }
 
 // Both comparisons of field 2 with a call text, as the field rule defines them.

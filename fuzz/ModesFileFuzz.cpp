@@ -11,15 +11,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzSupport.h"
 #include "logfiles/ModesFile.h"
 
 namespace {
 
 using pelmar::readModeItems;
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
+using pelmar::fuzzing::check;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -20,6 +20,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzSupport.h"
 #include "core/Context.h"
 #include "logfiles/Save.h"
 #include "platform/Clock.h"
@@ -30,29 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pelmar;
+using namespace pelmar::fuzzing;
 
 constexpr std::string_view kStamp = "20050314";  // FixedClock's date
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
-// One folder for the whole run, below the temporary folder: scripts/fuzz points TMPDIR
-// at a folder in memory and removes it afterwards (libFuzzer ends without running atexit).
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        fs::path path = fs::temp_directory_path() / ("pelmar-save-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
-void writeBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    check(out.good());
-}
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string log = fdp.ConsumeRemainingBytesAsString();
     const std::vector<std::string> lines = referenceLines(log);
 
-    const fs::path& folder = scratchFolder();
+    const fs::path& folder = scratchFolder("pelmar-save-fuzz");
     std::error_code ec;
     fs::remove(folder / "temp.dat", ec);
     fs::remove(folder / "temp.dat.pending", ec);

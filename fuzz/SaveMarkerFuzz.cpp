@@ -10,15 +10,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzSupport.h"
 #include "logfiles/SaveMarker.h"
 
 namespace {
 
 using namespace pelmar;
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
+using namespace pelmar::fuzzing;
 
 bool same(const SaveMarker& a, const SaveMarker& b) {
     return a.logname == b.logname && a.oldSize == b.oldSize && a.firstChange == b.firstChange &&

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the fuzz targets share: files in memory, a scratch folder on disk and the check
+// that stops the run on a finding.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+
+namespace pelmar::fuzzing {
+
+inline void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Serves a text in pieces of a chosen size, to cross block edges anywhere.
+class MemoryInput : public InputFile {
+public:
+    MemoryInput(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+    long long read(char* buffer, std::size_t size) override {
+        std::size_t n = std::min({size, piece_, text_.size() - pos_});
+        std::memcpy(buffer, text_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<long long>(n);
+    }
+    std::string error() const override { return {}; }
+
+private:
+    std::string_view text_;
+    std::size_t piece_;
+    std::size_t pos_ = 0;
+};
+
+class MemoryOutput : public OutputFile {
+public:
+    bool write(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    bool seek(std::uint64_t) override { return false; }
+    bool truncate(std::uint64_t) override { return false; }
+    bool sync() override { return true; }
+    bool close() override { return true; }
+    std::string error() const override { return {}; }
+    std::string text;
+};
+
+// One folder for the whole run, below the temporary folder: scripts/fuzz points TMPDIR
+// at a folder in memory and removes it afterwards (libFuzzer ends without running atexit).
+inline const std::filesystem::path& scratchFolder(const char* target) {
+    static const std::filesystem::path folder = [target] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / (std::string(target) + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    check(out.good());
+}
+
+}  // namespace pelmar::fuzzing
