@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "logfiles/LogFileList.h"
 #include "logfiles/LogLoading.h"
 #include "logfiles/StartUp.h"
 
@@ -139,32 +140,6 @@ TEST(StartUp, BackupNameDoesNotDependOnRegionalTexts) {
     }
 }
 
-TEST(StartUp, MissingLogIsReportedAndLeavesAnEmptyState) {
-    Harness h;
-    Start_Up(h.ctx);
-    ASSERT_EQ(h.messages.shown.size(), 1u);
-    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
-    EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("MixW2.log"))), std::string::npos);
-    EXPECT_EQ(h.ctx.state.linecount, 0);
-    EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
-    EXPECT_EQ(h.ctx.win.callslist.count(), 0);
-    EXPECT_EQ(h.ctx.state.usercall, "");
-    EXPECT_EQ(readFile(h.path("PelmarBackup") / "sysdat.dat"), kMarker);
-    EXPECT_FALSE(std::filesystem::exists(h.path("PelmarBackup") / kDefaultBackup));
-    EXPECT_FALSE(std::filesystem::exists(h.path("MixW2.log")));
-    EXPECT_EQ(h.ctx.state.modefilter, "All Modes");
-}
-
-TEST(StartUp, LogThatIsAFolderIsReported) {
-    Harness h;
-    std::filesystem::create_directory(h.path("MixW2.log"));
-    Start_Up(h.ctx);
-    ASSERT_FALSE(h.messages.shown.empty());
-    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
-    EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
-    EXPECT_EQ(h.ctx.win.callslist.count(), 0);
-}
-
 TEST(StartUp, BackupFolderThatIsAFileIsReportedAndLoadingGoesOn) {
     Harness h;
     h.writeLog(crlf({"U;Q1ABC;"}));
@@ -210,31 +185,92 @@ TEST(OpenSelectedLog, MakesAnotherLogCurrent) {
     EXPECT_EQ(w.BandDisplay.caption, "All Bands");
 }
 
+// A log loaded again within the same minute gets the name of its first backup: the later
+// copy replaces the earlier whole, also when it is the shorter one.
 TEST(OpenSelectedLog, SecondLoadInTheSameMinuteReplacesTheBackup) {
-    Harness h;
-    h.writeLog(crlf({"U;Q1ABC;"}));
-    h.writeLog(crlf({"U;W1AW;"}), "contest.log");
-    Start_Up(h.ctx);
-    h.writeLog(crlf({"U;Q1ABC;", "U;Q2XYZ;"}));  // the host wrote meanwhile
-    for (const char* name : {"contest.log", "MixW2.log"}) {
-        h.ctx.state.selname = name;
-        Open_Selected_Log(h.ctx);
+    struct Case {
+        const char* name;
+        std::string first;   // the log at start-up
+        std::string second;  // the log when it is loaded again
+        int lines;           // of the second
+    };
+    const std::vector<Case> cases = {
+        {"logGrew", crlf({"U;Q1ABC;"}), crlf({"U;Q1ABC;", "U;Q2XYZ;"}), 2},
+        {"logShrankLeavesNoStaleBytes", crlf({"U;Q1ABC;", "U;Q2XYZ;", "U;Q3XYZ;"}), crlf({"U;K1X;"}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.writeLog(c.first);
+        h.writeLog(crlf({"U;W1AW;"}), "contest.log");
+        Start_Up(h.ctx);
+        ASSERT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), c.first);
+        h.writeLog(c.second);  // the host wrote meanwhile
+        for (const char* name : {"contest.log", "MixW2.log"}) {
+            h.ctx.state.selname = name;
+            Open_Selected_Log(h.ctx);
+        }
+        EXPECT_TRUE(h.messages.shown.empty());
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), c.second);
+        EXPECT_EQ(h.ctx.state.linecount, c.lines);
     }
-    EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), "U;Q1ABC;\r\nU;Q2XYZ;\r\n");
-    EXPECT_EQ(h.ctx.state.linecount, 2);
 }
 
-TEST(OpenSelectedLog, MissingLogIsReportedAndForgetsTheOldOne) {
-    Harness h;
-    h.writeLog(crlf({"U;Q1ABC;"}));
-    Start_Up(h.ctx);
-    h.ctx.state.selname = "gone.log";
-    Open_Selected_Log(h.ctx);
-    ASSERT_EQ(h.messages.shown.size(), 1u);
-    EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
-    EXPECT_EQ(h.ctx.win.callslist.count(), 0);
-    EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
-    EXPECT_EQ(h.ctx.state.usercall, "");
+// A log that cannot be read, missing or a folder in its place, at start-up or when picked
+// from the log-file list after it was listed: one message that names it, and the state of
+// an empty log, nothing of the log current before, no backup and nothing created.
+TEST(LoadingUnreadableLog, IsReportedAndLeavesTheStateOfAnEmptyLog) {
+    enum class Kind { Missing, Folder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool atStartUp;  // else picked from the log-file list
+    };
+    const std::vector<Case> cases = {
+        {"missingAtStartUp", Kind::Missing, true},
+        {"folderAtStartUp", Kind::Folder, true},
+        {"missingWhenPicked", Kind::Missing, false},
+        {"folderWhenPicked", Kind::Folder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const std::string name = c.atStartUp ? "MixW2.log" : "gone.log";
+        const std::filesystem::path log = h.path(name);
+        auto spoil = [&] {
+            std::filesystem::remove(log);
+            if (c.kind == Kind::Folder) std::filesystem::create_directory(log);
+        };
+        if (c.atStartUp) {
+            spoil();
+            Start_Up(h.ctx);
+        } else {
+            h.writeLog(crlf({"DL0AA;Q1ABC;"}));
+            h.writeLog(crlf({"DL0CC;W1AW;"}), name);
+            Start_Up(h.ctx);
+            ASSERT_TRUE(h.messages.shown.empty());
+            SelLogFile_Click(h.ctx);
+            SortedListBox& list = h.ctx.win.ListOfLogfiles;
+            ASSERT_EQ(items(list), (std::vector<std::string>{"MixW2.log", name}));
+            spoil();  // between the listing and the click
+            list.setSelectedIndex(1);
+            EXPECT_EQ(h.ctx.state.logname, name);
+        }
+        ASSERT_EQ(h.messages.shown.size(), 1u);
+        EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+        EXPECT_NE(h.messages.shown[0].text.find(displayPath(log)), std::string::npos) << h.messages.shown[0].text;
+        EXPECT_EQ(h.ctx.state.linecount, 0);
+        EXPECT_EQ(h.ctx.win.loginfo.caption, " 0 entries");
+        EXPECT_EQ(h.ctx.win.callslist.count(), 0);
+        EXPECT_EQ(h.ctx.state.usercall, "");
+        EXPECT_EQ(h.ctx.state.modefilter, "All Modes");
+        EXPECT_EQ(h.ctx.state.bandfilter, "All Bands");
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / "sysdat.dat"), kMarker);
+        const std::string base = name.substr(0, name.find('.'));
+        EXPECT_FALSE(std::filesystem::exists(h.path("PelmarBackup") / (base + "_Log_20050314_1230.bak")));
+        EXPECT_EQ(std::filesystem::exists(log), c.kind == Kind::Folder);
+        EXPECT_EQ(std::filesystem::is_directory(log), c.kind == Kind::Folder);
+    }
 }
 
 }  // namespace
