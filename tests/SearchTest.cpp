@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "SearchSupport.h"
 #include "core/Extract.h"
@@ -333,6 +334,15 @@ TEST(Search, UnreadableLogIsReportedOncePerSearch) {
     EXPECT_EQ(h.ctx.win.userinfo.caption, "call not in log");
 }
 
+// The line fields a scan ends with.
+struct Fields {
+    int lastLine;  // in the log, from 1
+    std::string lineband;
+    std::string linemode;
+    int callmatch;
+    int lineno;
+};
+
 // The scan cuts only what it needs, yet leaves the line fields as a scan that runs every
 // rule on every line does. The reference below is that plain scan.
 TEST(Search, LeavesTheLineFieldsOfAFullScan) {
@@ -351,6 +361,7 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
         int linecount;  // how many lines the search is told the log holds
         std::string ending;
         std::string lastEnding;
+        std::optional<Fields> written;  // the fields as they must end, written out
     };
     const std::vector<Case> cases = {
         {"noFilters", "All Bands", "All Modes", 0, 5, "\r\n", "\r\n"},
@@ -363,6 +374,11 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
         {"crAloneEndsLines", "20m", "CW", 1, 9, "\r", "\r"},
         {"lastLineWithoutEnding", "All Bands", "All Modes", 0, 9, "\r\n", ""},
         {"stopsAtLineCount", "All Bands", "All Modes", 0, 3, "\r\n", "\r\n"},
+        {"endsOnTheLastLineRead", "All Bands", "All Modes", 0, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 0, 6}},
+        {"matchOfTheLastPassingLineStands", "40m", "All Modes", 0, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 1, 6}},
+        {"matchOnTheLastLineCounted", "All Bands", "All Modes", 0, 3, "\r\n", "\r\n", Fields{3, "40m", "SSB", 1, 4}},
+        {"lineWithoutFieldsGivesNoCallBandOrMode", "All Bands", "All Modes", 1, 4, "\r\n", "\r\n",
+         Fields{4, "", "", 0, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,6 +405,13 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
                 Extract_Call(expected.ctx);
             }
             ++s.lineno;
+        }
+        if (c.written) {
+            EXPECT_EQ(s.curline, log[static_cast<std::size_t>(c.written->lastLine) - 1]);
+            EXPECT_EQ(s.lineband, c.written->lineband);
+            EXPECT_EQ(s.linemode, c.written->linemode);
+            EXPECT_EQ(s.callmatch, c.written->callmatch);
+            EXPECT_EQ(s.lineno, c.written->lineno);
         }
         // The search reads the log itself, or uses the pass the list fill made just before.
         for (bool afterListFill : {false, true}) {
@@ -483,6 +506,17 @@ TEST(Search, ReadsTheLogAgainWhenTheListFillPassNoLongerFits) {
         {"logChanged",
          [](SearchHarness& h) { testing::writeFile(h.path("MixW2.log"), crlf({qso("Q1ABC"), qso("Q1ABC")})); },
          " 2 QSO found"},
+        // The host rewrote the log in place with as many bytes: only the time tells.
+        {"sameSizeRewriteWithANewerTime",
+         [](SearchHarness& h) {
+             const auto path = h.path("MixW2.log");
+             const auto before = std::filesystem::last_write_time(path);
+             const auto size = std::filesystem::file_size(path);
+             testing::writeFile(path, crlf({qso("Q1ABD", "200503141230", "", "", "7074000"), qso("K1XX")}));
+             ASSERT_EQ(std::filesystem::file_size(path), size);
+             std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+         },
+         "call not in log"},
         {"textChanged", [](SearchHarness& h) { h.ctx.state.inputtext = "K1XX"; }, " 1 QSO found"},
         {"filterChanged", [](SearchHarness& h) { h.setFilters("20m", "All Modes"); }, "NO 20m QSO"},
         {"nothingChanged", [](SearchHarness&) {}, " 1 QSO found"},
