@@ -101,6 +101,46 @@ TEST(CopyLines, WritesWhatLineByLineCopyingWrites) {
     }
 }
 
+// The bytes both copies must write, written out: a fault shared by both fails here.
+TEST(CopyLines, WritesTheseBytes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+        bool anyLine;
+        std::string lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"emptyFileWritesNothing", "", "", false, ""},
+        {"crLfLinesUnchanged", "a;b\r\nc;d\r\n", "a;b\r\nc;d\r\n", true, "c;d"},
+        {"crAloneGainsLf", "a\rb\rc\r", "a\r\nb\r\nc\r\n", true, "c"},
+        {"lfInsideLineKept", "a\nb\r\nc", "a\nb\r\nc\r\n", true, "c"},
+        {"lastLineEndingInLf", "a\r\nb\n", "a\r\nb\n\r\n", true, "b\n"},
+        {"lastLineIsAnLf", "a\r\n\n", "a\r\n\n\r\n", true, "\n"},
+        {"blankLines", "\r\n\r\n\r", "\r\n\r\n\r\n", true, ""},
+        {"crCrLf", "a\r\r\nb", "a\r\n\r\nb\r\n", true, "b"},
+        {"onlyACr", "\r", "\r\n", true, ""},
+        {"nulAndHighBytes", std::string("a\0\xFF\x80;\xE9\r\x00\r\n", 10),
+         std::string("a\0\xFF\x80;\xE9\r\n\x00\r\n", 11), true, std::string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string viaLines;
+        const LineCopy lineByLine = reference(c.text, viaLines);
+        EXPECT_EQ(viaLines, c.written);
+        EXPECT_EQ(lineByLine.anyLine, c.anyLine);
+        EXPECT_EQ(lineByLine.lastLine, c.lastLine);
+        for (std::size_t size : {std::size_t{1}, LineReader::kBlockSize}) {
+            MemoryInput input(c.text, size);
+            MemoryOutput output;
+            const LineCopy copy = copyLines(input, &output, size);
+            EXPECT_EQ(output.text, c.written) << "pieces and blocks of " << size;
+            EXPECT_EQ(copy.anyLine, c.anyLine);
+            EXPECT_EQ(copy.lastLine, c.lastLine);
+        }
+    }
+}
+
 // Without a place to write, or after a write failed, the copy still finds the last line.
 TEST(CopyLines, ReadsToTheLastLineWhenWritingFails) {
     const std::string text = generated(3) + "U1;Q1ABC;\r\nlast;line";
