@@ -216,5 +216,41 @@ TEST(CallScanner, ReadFailureKeepsTheLinesBeforeIt) {
     }
 }
 
+// What both scans must find, written out: a fault shared by both fails here.
+TEST(CallScanner, FindsTheseLines) {
+    const std::string u = "DL0PEL;";
+    struct Case {
+        ScanCase scan;
+        Outcome expected;
+    };
+    const std::vector<Case> cases = {
+        {{"exactAndPrefixInFieldTwo", u + "Q1ABC;x;\r\n" + u + "Q1ABCD;x;\r\n" + u + "Q1AB;x;\r\n", "Q1ABC", 9},
+         {{{1, "DL0PEL;Q1ABC;x;", "Q1ABC", true}, {2, "DL0PEL;Q1ABCD;x;", "Q1ABCD", false}}, 3, "DL0PEL;Q1AB;x;"}},
+        {{"callInALaterFieldIsNoMatch", u + "K1XX;Q1ABC;\r\n" + u + "K1XX;x;;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
+         {{{3, "DL0PEL;Q1ABC;", "Q1ABC", true}}, 3, "DL0PEL;Q1ABC;"}},
+        {{"noSeparatorClosesFieldTwo", u + "Q1ABC\r\n" + u + "Q1ABCD\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
+         {{{3, "DL0PEL;Q1ABC;", "Q1ABC", true}}, 3, "DL0PEL;Q1ABC;"}},
+        {{"crAloneEndsLines", u + "Q1ABC;\r" + u + "K1XX;\r" + u + "Q1ABC;\r", "Q1ABC", 9},
+         {{{1, "DL0PEL;Q1ABC;", "Q1ABC", true}, {3, "DL0PEL;Q1ABC;", "Q1ABC", true}}, 3, "DL0PEL;Q1ABC;"}},
+        {{"lfInsideTheCall", u + "Q1\nABC;\r\n" + u + "Q1ABC;\r\n", "Q1\nABC", 9},
+         {{{1, "DL0PEL;Q1\nABC;", "Q1\nABC", true}}, 2, "DL0PEL;Q1ABC;"}},
+        {{"stopsAtTheLimit", u + "Q1ABC;1\r\n" + u + "Q1ABC;2\r\n" + u + "Q1ABC;3\r\n", "Q1ABC", 2},
+         {{{1, "DL0PEL;Q1ABC;1", "Q1ABC", true}, {2, "DL0PEL;Q1ABC;2", "Q1ABC", true}}, 2, "DL0PEL;Q1ABC;2"}},
+        {{"lastLineWithoutEnding", u + "K1XX;\r\n" + u + "Q1ABC;x", "Q1ABC", 9},
+         {{{2, "DL0PEL;Q1ABC;x", "Q1ABC", true}}, 2, "DL0PEL;Q1ABC;x"}},
+        {{"emptyTextIsAPrefixOfEveryCall", "U;A;\r\nU;;\r\nU\r\n", "", 9},
+         {{{1, "U;A;", "A", false}, {2, "U;;", "", true}}, 3, "U"}},
+        {{"emptyFile", "", "Q1ABC", 9}, {{}, 0, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scan.name);
+        EXPECT_EQ(reference(c.scan.text, c.scan.call, c.scan.limit, "m"), c.expected);
+        for (std::size_t size : {std::size_t{1}, CallScanner::kBlockSize}) {
+            EXPECT_EQ(scan(c.scan.text, c.scan.call, c.scan.limit, "m", size, size), c.expected)
+                << "pieces and blocks of " << size;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelmar
