@@ -12,13 +12,29 @@ namespace {
 using testing::UiHarness;
 
 struct Item {
-    std::string text;  // "-" for a separator line
+    std::string text;  // as the menu shows it; "-" for a separator line
     bool visible = true;
+    bool shortcut = false;  // a key pressed in the open menu chooses it
 };
+
+// The text a menu shows for an item's text: "&&" stands for "&", a single "&" marks the
+// shortcut key and is not shown.
+std::string shownText(const QString& text) {
+    std::string shown;
+    const std::string bytes = text.toStdString();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '&' && ++i == bytes.size()) break;
+        shown += bytes[i];
+    }
+    return shown;
+}
 
 std::vector<Item> itemsOf(QMenu* menu) {
     std::vector<Item> items;
-    for (QAction* a : menu->actions()) items.push_back({a->isSeparator() ? "-" : a->text().toStdString(), a->isVisible()});
+    for (QAction* a : menu->actions()) {
+        items.push_back({a->isSeparator() ? "-" : shownText(a->text()), a->isVisible(),
+                         !QKeySequence::mnemonic(a->text()).isEmpty()});
+    }
     return items;
 }
 
@@ -70,7 +86,8 @@ TEST(Menus, ModeItemsFromTheModesFile) {
         {"thirtyFiveNames", thirtyFive, thirty},
         {"emptyFile", "", {}},
         // Shown as written: the "&" makes no shortcut.
-        {"ampersandShownAsWritten", "R&D\r\n", {"R&&D"}},
+        {"ampersandShownAsWritten", "R&D\r\n", {"R&D"}},
+        {"twoAmpersands", "&&\r\n", {"&&"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +106,7 @@ TEST(Menus, ModeItemsFromTheModesFile) {
             SCOPED_TRACE(i);
             EXPECT_EQ(shown[i].text, expected[i].text);
             EXPECT_EQ(shown[i].visible, expected[i].visible);
+            EXPECT_FALSE(shown[i].shortcut);
         }
     }
 }
