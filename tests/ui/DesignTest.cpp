@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QPushButton>
 #include <cmath>
+#include <optional>
+#include <set>
 
 #include "UiSupport.h"
 #include "ui/DesignLabel.h"
@@ -195,6 +197,234 @@ TEST(Design, TableHoldsTheDrawnPlaces) {
     }
     // Row 14 ends 90 twips (6 pixels) above the bottom of the inner area.
     EXPECT_EQ(h.window->innerArea()->height() - h.control("qsoindex[14]")->geometry().bottom() - 1, 6);
+}
+
+// The colours of the drawings' legend, red, green, blue.
+const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0), kDarkRed(192, 0, 0), kYellow(255, 255, 0),
+    kLightYellow(255, 255, 192), kPaleYellow(255, 255, 128), kBrightGreen(0, 255, 0), kLightGreen(192, 255, 192),
+    kMintGreen(160, 255, 192), kGreen(0, 192, 0), kMidGreen(0, 160, 0), kDarkGreen(0, 128, 0),
+    kLightCyan(192, 255, 255), kLightBlue(192, 192, 255), kMidBlue(128, 128, 255), kNavy(0, 0, 128),
+    kDarkBlue(0, 0, 192), kLightGrey(224, 224, 224), kSilverGrey(192, 192, 192), kBlue(0, 0, 255);
+const QColor kNone;  // transparent, or no border
+
+// The system colours, in the standard scheme that the application's palette stands for.
+QColor windowText() { return QApplication::palette().color(QPalette::WindowText); }
+QColor titleText() { return kWhite; }
+QColor highlightedText() { return kWhite; }
+QColor windowBorder() { return QApplication::palette().color(QPalette::Button); }
+QColor defaultText() { return windowText(); }
+
+// A control as drawn. Unset: the drawing leaves it open (an author-credit line, a panel's
+// default border, a text colour a control does not have).
+struct Look {
+    std::string name;
+    std::optional<std::string> caption;
+    std::optional<QColor> back;  // a panel's or a line's fill
+    std::optional<QColor> text;  // a panel's border
+    std::optional<ui::FontDesign> font;
+    std::string tooltip;
+};
+
+const ui::FontDesign kVerdana975B{"Verdana", 9.75, true}, kVerdana9B{"Verdana", 9, true},
+    kVerdana825B{"Verdana", 8.25, true}, kArial12B{"Arial", 12, true}, kArial975B{"Arial", 9.75, true},
+    kArial975{"Arial", 9.75, false}, kArial9B{"Arial", 9, true}, kArial9{"Arial", 9, false},
+    kArial825B{"Arial", 8.25, true}, kSans825B{"MS Sans Serif", 8.25, true}, kSans825{"MS Sans Serif", 8.25, false};
+const std::string kInputTip = " Input callsign of station QSL rcvd ";
+const std::string kNewTip = "Flag setting for new QSL received";
+
+std::vector<Look> mainWindowLooks() {
+    const std::nullopt_t open = std::nullopt;
+    std::vector<Look> looks = {
+        {"Shape1", open, kLightGrey, kLightGrey, open, ""},
+        {"Label19", "Log File", kNone, kBlack, kVerdana975B, kInputTip},
+        {"DispFilename", "", kYellow, kRed, kArial12B, ""},
+        {"ListOfLogfiles", open, kLightYellow, kRed, kSans825B, "List sorted by name"},
+        {"Label8", "Data Input", kNone, kBlack, kVerdana975B, kInputTip},
+        {"inputfield", "", kLightGreen, kRed, kArial12B, ""},
+        {"Label1", "Call", kNone, kBlack, kVerdana975B, ""},
+        {"stncall", "", kYellow, kRed, kArial12B, ""},
+        {"Label2", "Info", kNone, kBlack, kVerdana975B, ""},
+        {"userinfo", "", kYellow, kBlack, kArial825B, ""},
+        {"DispConf", "", kYellow, kBlack, kArial825B, ""},
+        {"SelOpen", "open NO QSL rcvd only", kLightGrey, windowText(), kArial825B, ""},
+        {"AutoSelOn", "Autoselect", kLightGrey, windowText(), kArial825B, ""},
+        {"SaveButton", "Save Data", kBrightGreen, open, kSans825, ""},
+        {"ClearButton", "Clear Screen", kLightCyan, open, kSans825, ""},
+        {"Label15", "Band", kNone, kBlack, kArial825B, ""},
+        {"BandDisplay", "band", kRed, highlightedText(), kArial9B, ""},
+        {"Label13", "Mode", kNone, kBlack, kArial825B, ""},
+        {"ModDisplay", "mode", kRed, highlightedText(), kArial9B, ""},
+        {"Line2", open, kRed, open, open, ""},
+        {"Line1", open, kRed, open, open, ""},
+        {"Label3[1]", "QSL sent", kNone, kNavy, kVerdana9B, ""},
+        {"Label3[0]", "QSL rcvd", kNone, kDarkGreen, kVerdana9B, ""},
+        {"Label20", "new", kYellow, kBlack, kArial825B, kNewTip},
+        {"Label10", "new", kYellow, kBlack, kArial825B, kNewTip},
+        {"Label17", "Log Data", kNone, kBlack, kVerdana9B, ""},
+        {"Label4", "Date", kLightGrey, kBlack, kVerdana825B, ""},
+        {"Label5", "Time", kLightGrey, kBlack, kVerdana825B, ""},
+        {"Label9", "QRG [kHz]", kLightGrey, kBlack, kVerdana825B, ""},
+        {"Label6", "Mode", kLightGrey, kBlack, kVerdana825B, ""},
+        {"Label7", "Line #", kLightGrey, kBlack, kVerdana825B, ""},
+        {"Label18", "MixW2.log", kNone, kDarkRed, kVerdana9B, ""},
+        {"Label12", "Selected", kLightGrey, kBlack, kVerdana825B, ""},
+        {"anz", "", windowBorder(), kDarkBlue, kSans825B, ""},
+        {"ListSel", open, kPaleYellow, kRed, kSans825B, ""},
+        {"Label11", "List of Calls", kLightGrey, kBlack, kVerdana825B, ""},
+        {"loginfo", "", windowBorder(), kDarkBlue, kSans825B, ""},
+        {"callslist", open, kLightYellow, kRed, kSans825B, ""},
+        {"Shape2[5]", open, kLightBlue, kMidBlue, open, ""},
+        {"Shape2[4]", open, kLightBlue, kMidBlue, open, ""},
+        {"Shape2[3]", open, kMintGreen, kMidGreen, open, ""},
+        {"Shape2[0]", open, kMintGreen, kGreen, open, ""},
+        {"Shape2[1]", open, kLightGrey, kNone, open, ""},
+        {"Shape2[2]", open, kLightGrey, kNone, open, ""},
+    };
+    // Within a grid array only the top differs.
+    for (int r = 0; r < 15; ++r) {
+        auto at = [r](const char* array) { return std::string(array) + "[" + std::to_string(r) + "]"; };
+        const std::vector<Look> row = {
+            {at("qslsflag"), "Check1", kLightBlue, open, kArial975, ""},  // the window's font
+            {at("QSLS"), "", titleText(), defaultText(), kArial975B, ""},
+            {at("qslflag"), "", kLightGreen, open, kSans825, ""},
+            {at("QSL"), "", kWhite, defaultText(), kArial975B, ""},
+            {at("qsodate"), "", kWhite, kNavy, kArial9B, ""},
+            {at("qsotime"), "", kWhite, kNavy, kArial9B, ""},
+            {at("qsoband"), "", kWhite, kNavy, kArial9B, ""},
+            {at("qsomode"), "", kWhite, kNavy, kArial9B, ""},
+            {at("qsoindex"), "", kLightYellow, defaultText(), kArial9, ""},
+        };
+        looks.insert(looks.end(), row.begin(), row.end());
+    }
+    return looks;
+}
+
+std::vector<Look> autorInfoLooks() {
+    const std::nullopt_t open = std::nullopt;
+    return {
+        {"Shape1", open, kYellow, open, open, ""},
+        {"Label1[1]", "Pelmar", kNone, kBlue, ui::FontDesign{"Verdana", 20.25, true}, ""},
+        {"Label1[0]", open, titleText(), kRed, ui::FontDesign{"Arial", 11.25, true}, ""},
+        {"Label2", open, titleText(), defaultText(), kArial975B, ""},
+        {"Label3", "Pelmar is a stand alone tool for comfortable", titleText(), defaultText(), kArial9B, ""},
+        {"Label4", "registring of sent and received QSL in the log of MixW2. ", titleText(), defaultText(), kArial9B,
+         ""},
+    };
+}
+
+std::vector<Look> limitsLooks() {
+    const std::nullopt_t open = std::nullopt;
+    std::vector<Look> looks = {
+        {"Shape1", open, kWhite, open, open, ""},
+        {"Label1", "Pelmar", kNone, kBlue, ui::FontDesign{"Verdana", 20.25, true}, ""},
+        {"Label5", open, kNone, kBlue, kVerdana975B, ""},
+    };
+    const char* lines[] = {"The author of Pelmar gives no guarantee", "for a flawless function of the product. It",
+                           "denies each liability for errors and",    "damages, that emerge through the use",
+                           "of the software. The user takes the ",    "responsibility without reservation."};
+    for (int i = 0; i < 6; ++i) {
+        looks.push_back({"Label2[" + std::to_string(i) + "]", lines[i], titleText(), kRed,
+                         ui::FontDesign{"Verdana", 6.75, true}, ""});
+    }
+    return looks;
+}
+
+std::vector<Look> backupFilesLooks() {
+    return {
+        {"Label1", " Name" + std::string(24, ' ') + "Date" + std::string(9, ' ') + "Time ", kYellow, kBlack, kArial825B,
+         ""},
+        {"BackupDir", std::nullopt, kYellow, kRed, kArial9B, ""},
+    };
+}
+
+// The caption a control shows and its two colours, as the widget holds them.
+std::optional<std::string> captionOf(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+    return std::nullopt;
+}
+
+std::pair<QColor, QColor> coloursOf(QWidget* w) {
+    const QPalette& p = w->palette();
+    if (auto* panel = qobject_cast<ui::PanelWidget*>(w)) return {panel->fill(), panel->border()};
+    if (qobject_cast<QLabel*>(w)) {
+        return {w->autoFillBackground() ? p.color(QPalette::Window) : kNone, p.color(QPalette::WindowText)};
+    }
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QListView*>(w)) {
+        return {p.color(QPalette::Base), p.color(QPalette::Text)};
+    }
+    if (qobject_cast<QCheckBox*>(w)) return {p.color(QPalette::Window), p.color(QPalette::WindowText)};
+    if (qobject_cast<QPushButton*>(w)) return {p.color(QPalette::Button), kNone};
+    ADD_FAILURE() << "a control of an unknown kind";
+    return {};
+}
+
+void expectLooks(QWidget* inner, const std::vector<Look>& looks, const std::function<QWidget*(QString)>& find) {
+    std::set<std::string> named;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        named.insert(look.name);
+        QWidget* w = find(QString::fromStdString(look.name));
+        ASSERT_NE(w, nullptr);
+        if (look.caption) {
+            EXPECT_EQ(captionOf(w), look.caption);
+        }
+        const auto [back, text] = coloursOf(w);
+        if (look.back) {
+            EXPECT_EQ(back, *look.back);
+        }
+        if (look.text) {
+            EXPECT_EQ(text, *look.text);
+        }
+        if (look.font) {
+            EXPECT_EQ(w->font().families().value(0).toStdString(), look.font->family);
+            EXPECT_DOUBLE_EQ(w->font().pointSizeF(), look.font->points);
+            EXPECT_EQ(w->font().bold(), look.font->bold);
+        }
+        EXPECT_EQ(w->toolTip().toStdString(), look.tooltip);
+    }
+    // Every control of the window is drawn above.
+    for (const QObject* child : inner->children()) {
+        const std::string name = child->objectName().toStdString();
+        if (child->isWidgetType() && !name.empty()) {
+            EXPECT_TRUE(named.count(name)) << name << " is not drawn";
+        }
+    }
+}
+
+// Captions, colours, fonts and tooltips as the drawings give them, written out here rather
+// than read from the design table the windows are built from: a slip in the table fails here.
+TEST(Design, LooksAsDrawn) {
+    UiHarness h(testing::kThreeQsoLog, "", false);  // the design state: no start-up yet
+    QWidget* inner = h.window->innerArea();
+    EXPECT_EQ(inner->palette().color(QPalette::Window), kSilverGrey);
+    EXPECT_EQ(inner->font().families().value(0), "Arial");
+    EXPECT_DOUBLE_EQ(inner->font().pointSizeF(), 9.75);
+    EXPECT_FALSE(inner->font().bold());
+    expectLooks(inner, mainWindowLooks(), [&](const QString& n) { return h.control(n); });
+
+    for (const char* item : {"Appl_Ident", "Remark", "ShowBackup"}) h.window->menuItem(item)->trigger();
+    struct Window {
+        ui::DesignWindow* window;
+        std::string title;
+        std::optional<QColor> back;
+        std::vector<Look> looks;
+    };
+    const std::vector<Window> windows = {
+        {h.window->autorInfo(), "Pelmar" + std::string(11, ' ') + "Identification", titleText(), autorInfoLooks()},
+        {h.window->limits(), "Pelmar" + std::string(7, ' ') + "Liability", kRed, limitsLooks()},
+        {h.window->backupFiles(), "Pelmar Backup Logfiles", std::nullopt, backupFilesLooks()},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.title);
+        ASSERT_NE(w.window, nullptr);
+        EXPECT_EQ(w.window->windowTitle().toStdString(), w.title);
+        if (w.back) {
+            EXPECT_EQ(w.window->innerArea()->palette().color(QPalette::Window), *w.back);
+        }
+        expectLooks(w.window->innerArea(), w.looks, [&](const QString& n) { return w.window->control(n); });
+    }
 }
 
 TEST(Design, MainWindowFrame) {
