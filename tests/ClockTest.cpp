@@ -24,12 +24,7 @@ private:
 
 // The C library's own text of the local time t.
 std::string cText(std::time_t t, const char* pattern) {
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = *std::localtime(&t);  // the test runs on one thread
     char buffer[64];
     return std::string(buffer, std::strftime(buffer, sizeof buffer, pattern, &tm));
 }
