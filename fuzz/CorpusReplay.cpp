@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // of this run's own, to be removed at the end.
 fs::path ownTemporaryFolder() {
     std::random_device random;
-    fs::path folder = fs::temp_directory_path() / ("pelmar-replay-" + std::to_string(random()) + std::to_string(random()));
+    const std::string name = "pelmar-replay-" + std::to_string(random()) + std::to_string(random());
+    fs::path folder = fs::temp_directory_path() / name;
     fs::create_directories(folder);
 #ifdef _WIN32
     _putenv_s("TMP", folder.string().c_str());
