@@ -226,7 +226,8 @@ TEST(CallScanner, FindsTheseLines) {
     const std::vector<Case> cases = {
         {{"exactAndPrefixInFieldTwo", u + "Q1ABC;x;\r\n" + u + "Q1ABCD;x;\r\n" + u + "Q1AB;x;\r\n", "Q1ABC", 9},
          {{{1, "DL0PEL;Q1ABC;x;", "Q1ABC", true}, {2, "DL0PEL;Q1ABCD;x;", "Q1ABCD", false}}, 3, "DL0PEL;Q1AB;x;"}},
-        {{"callInALaterFieldIsNoMatch", u + "K1XX;Q1ABC;\r\n" + u + "K1XX;x;;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
+        {{"callInALaterFieldIsNoMatch", u + "K1XX;Q1ABC;\r\n" + u + "K1XX;x;;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC",
+          9},
          {{{3, "DL0PEL;Q1ABC;", "Q1ABC", true}}, 3, "DL0PEL;Q1ABC;"}},
         {{"noSeparatorClosesFieldTwo", u + "Q1ABC\r\n" + u + "Q1ABCD\r\n" + u + "Q1ABC;\r\n", "Q1ABC", 9},
          {{{3, "DL0PEL;Q1ABC;", "Q1ABC", true}}, 3, "DL0PEL;Q1ABC;"}},
