@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -14,6 +13,7 @@
 
 #include "ui/Colours.h"
 #include "ui/DesignLabel.h"
+#include "ui/DesignList.h"
 #include "ui/PanelWidget.h"
 
 namespace pelmar::ui {
@@ -81,12 +81,7 @@ QWidget* create(const ControlDesign& c, QWidget* inner) {
             return b;
         }
         case ControlKind::List: {
-            auto* v = new QListView(inner);
-            // One row height for all items: a list of a million calls lays out at once.
-            v->setUniformItemSizes(true);
-            v->setSelectionMode(QAbstractItemView::SingleSelection);
-            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* v = new DesignList(inner);
             setColour(v, QPalette::Base, c.back);
             setColour(v, QPalette::Text, c.text);
             return v;
