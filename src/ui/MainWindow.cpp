@@ -188,6 +188,8 @@ void MainWindow::buildMenus() {
         } else {
             QMenu* menu = bar->addMenu(caption);
             menu->setObjectName(name);
+            // Every "-" item is a line of its own: a mode menu with no names shows all 30.
+            menu->setSeparatorsCollapsible(false);
             menus.insert(name, menu);
             action = menu->menuAction();
         }

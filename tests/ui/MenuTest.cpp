@@ -15,6 +15,7 @@ struct Item {
     std::string text;  // as the menu shows it; "-" for a separator line
     bool visible = true;
     bool shortcut = false;  // a key pressed in the open menu chooses it
+    bool drawn = true;      // takes room in the open menu: a separator in a run of them too
 };
 
 // The text a menu shows for an item's text: "&&" stands for "&", a single "&" marks the
@@ -33,7 +34,7 @@ std::vector<Item> itemsOf(QMenu* menu) {
     std::vector<Item> items;
     for (QAction* a : menu->actions()) {
         items.push_back({a->isSeparator() ? "-" : shownText(a->text()), a->isVisible(),
-                         !QKeySequence::mnemonic(a->text()).isEmpty()});
+                         !QKeySequence::mnemonic(a->text()).isEmpty(), !menu->actionGeometry(a).isEmpty()});
     }
     return items;
 }
@@ -107,6 +108,7 @@ TEST(Menus, ModeItemsFromTheModesFile) {
             EXPECT_EQ(shown[i].text, expected[i].text);
             EXPECT_EQ(shown[i].visible, expected[i].visible);
             EXPECT_FALSE(shown[i].shortcut);
+            EXPECT_EQ(shown[i].drawn, expected[i].visible);
         }
     }
 }
