@@ -81,6 +81,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     connect(masterTimer_, &QTimer::timeout, this, [this] { onTick([this] { Poll(ctx_); }); });
     connect(blinkTimer_, &QTimer::timeout, this, [this] { onTick([this] { Blink_Tick(ctx_); }); });
 
+    keepKeyboardFlow();
     input_->setFocus();
     refresh();
     adjustSize();
@@ -169,6 +170,20 @@ void MainWindow::bindList(const QString& name, SortedListBox& model, TextSource 
                 const int index = rows.isEmpty() ? -1 : rows.first().row();
                 handle([&] { model.setSelectedIndex(index); });
             });
+}
+
+// An operator works a stack of cards from the keyboard: after Save Data, Clear Screen and a
+// choice in the log-file list the next call is typed straight away. Connected after the
+// commands, so the focus moves once they have run.
+void MainWindow::keepKeyboardFlow() {
+    auto backToInput = [this] { input_->setFocus(Qt::OtherFocusReason); };
+    for (const char* button : {"SaveButton", "ClearButton"}) {
+        connect(static_cast<QPushButton*>(control(button)), &QPushButton::clicked, this, backToInput);
+    }
+    auto* logFiles = static_cast<QListView*>(control("ListOfLogfiles"));
+    connect(logFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, backToInput] {
+        if (!syncingLists_ && !ctx_.win.ListOfLogfiles.visible) backToInput();
+    });
 }
 
 void MainWindow::buildMenus() {

@@ -89,6 +89,7 @@ private:
     void bindCheckBoxes();
     void bindList(const QString& name, SortedListBox& model, TextSource source);
     void buildMenus();
+    void keepKeyboardFlow();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();
     void refreshLists();
