@@ -1,18 +1,18 @@
 #include "ui/BackupFilesWindow.h"
 
-#include <QFile>
 #include <QListView>
 #include <QStringListModel>
 
 #include "core/Context.h"
 #include "logfiles/BackupList.h"
+#include "ui/ShownText.h"
 
 namespace pelmar::ui {
 
 BackupFilesWindow::BackupFilesWindow(Context& ctx) : DesignWindow(backupFilesDesign(), false), ctx_(ctx) {
     QStringList names;
     // The names are the file system's own, so they are decoded as the file system writes them.
-    for (const std::string& name : BackupFiles_Load(ctx_)) names << QFile::decodeName(QByteArray::fromStdString(name));
+    for (const std::string& name : BackupFiles_Load(ctx_)) names << shownLine(name, TextSource::FileSystem);
     names_ = new QStringListModel(names, this);
     auto* list = static_cast<QListView*>(control("BackupDir"));
     list->setModel(names_);

@@ -30,7 +30,7 @@ void DesignLabel::showModel(const Label& model) {
         model.textColour == last_.textColour && model.visible == last_.visible) {
         return;
     }
-    if (!shown_ || model.caption != last_.caption) setText(shownText(model.caption, source_));
+    if (!shown_ || model.caption != last_.caption) setText(shownLine(model.caption, source_));
     if (!shown_ || model.backColour != last_.backColour || model.textColour != last_.textColour) {
         setColours(toQColor(model.backColour), toQColor(model.textColour));
     }

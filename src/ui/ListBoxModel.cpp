@@ -11,7 +11,7 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isVa
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.count()) return {};
-    return shownText(list_.item(index.row()), source_);
+    return shownLine(list_.item(index.row()), source_);
 }
 
 void ListBoxModel::sync() {

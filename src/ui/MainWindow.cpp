@@ -32,11 +32,13 @@ namespace {
 QString fromModel(std::string_view text) { return QString::fromStdString(cp1252ToUtf8(text)); }
 
 // Menu captions come from the modes file: an "&" stays an "&" and makes no shortcut.
-QString menuText(const std::string& caption) { return fromModel(caption).replace('&', "&&"); }
+QString menuText(const std::string& caption) { return shownLine(caption, TextSource::Log).replace('&', "&&"); }
 
 // The user's call in the title comes from the log: "[*]" stays "[*]" instead of marking
 // a modified document.
-QString titleText(const std::string& caption) { return fromModel(caption).replace("[*]", "[*][*]"); }
+QString titleText(const std::string& caption) {
+    return shownLine(caption, TextSource::Log).replace("[*]", "[*][*]");
+}
 
 QString indexed(const char* array, int i) { return QString("%1[%2]").arg(array).arg(i); }
 

@@ -14,4 +14,14 @@ QString shownText(std::string_view bytes, TextSource source) {
     return QString::fromStdString(cp1252ToUtf8(bytes));
 }
 
+QString shownLine(std::string_view bytes, TextSource source) {
+    // Decode no more than can be shown: a character takes at most four bytes.
+    constexpr std::size_t enough = 4 * kShownLength + 4;
+    const QString text = shownText(bytes.substr(0, enough), source);
+    if (text.size() <= kShownLength) return text;
+    qsizetype cut = kShownLength;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 }  // namespace pelmar::ui

@@ -13,4 +13,11 @@ enum class TextSource {
 
 QString shownText(std::string_view bytes, TextSource source);
 
+// A single-line text from a file (a call, a mode, a user, a file name) is shown at most this
+// many characters long, cut and followed by an ellipsis: a title, a menu or a label several
+// megabytes long stalls the window or is refused by the window system. The model keeps the
+// whole text, and every comparison uses it.
+inline constexpr int kShownLength = 256;
+QString shownLine(std::string_view bytes, TextSource source);
+
 }  // namespace pelmar::ui
