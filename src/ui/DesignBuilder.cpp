@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <algorithm>
@@ -138,13 +136,6 @@ QHash<QString, QWidget*> buildControls(const WindowDesign& design, QWidget* inne
 void useDesignStyle() {
     // The palette stays the user's: the system colours of the design follow it.
     if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
-}
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QSize size = window->frameGeometry().size().expandedTo(window->sizeHint());
-    window->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry()).topLeft());
 }
 
 }  // namespace pelmar::ui

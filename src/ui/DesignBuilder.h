@@ -21,7 +21,4 @@ QHash<QString, QWidget*> buildControls(const WindowDesign& design, QWidget* inne
 // colours. Call once, after the QApplication is made.
 void useDesignStyle();
 
-// Puts a window in the middle of the screen it will open on.
-void centreOnScreen(QWidget* window);
-
 }  // namespace pelmar::ui

@@ -2,6 +2,7 @@
 
 #include "ui/DesignBuilder.h"
 #include "ui/WindowFlags.h"
+#include "ui/WindowFrame.h"
 
 namespace pelmar::ui {
 
@@ -20,15 +21,10 @@ DesignWindow::DesignWindow(const WindowDesign& design, bool sizable)
         resize(inner_->size());
     } else {
         setFixedSize(inner_->size());
+        keepFixedFrame(this);
     }
-}
-
-// Every secondary window opens in the middle of the screen; only at the first show is the
-// frame known that the centring must count in.
-void DesignWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!centred_) centreOnScreen(this);
-    centred_ = true;
+    // Every secondary window opens in the middle of the screen.
+    openCentred(this);
 }
 
 }  // namespace pelmar::ui

@@ -17,11 +17,7 @@ public:
     QWidget* control(const QString& name) const { return controls_.value(name); }
     QWidget* innerArea() const { return inner_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    bool centred_ = false;
     QWidget* inner_;
     QHash<QString, QWidget*> controls_;
 };

@@ -24,6 +24,7 @@
 #include "ui/DesignWindow.h"
 #include "ui/ListBoxModel.h"
 #include "ui/WindowFlags.h"
+#include "ui/WindowFrame.h"
 
 namespace pelmar::ui {
 
@@ -87,7 +88,8 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     input_->setFocus();
     refresh();
     adjustSize();
-    centreOnScreen(this);
+    openCentred(this);
+    keepFixedFrame(this);
 }
 
 MainWindow::~MainWindow() {
@@ -249,13 +251,6 @@ void MainWindow::showSecondary(QPointer<DesignWindow>& window, const std::functi
     window->show();
     window->raise();
     window->activateWindow();
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // Only now is the frame known that the centring must count in.
-    if (!centred_) centreOnScreen(this);
-    centred_ = true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -58,7 +58,6 @@ public:
     DesignWindow* backupFiles() const { return backupFiles_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -114,7 +113,6 @@ private:
     int depth_ = 0;          // handlers running; a modal box inside one may deliver ticks
     bool syncingLists_ = false;
     bool closed_ = false;
-    bool centred_ = false;
     QPointer<DesignWindow> autorInfo_;
     QPointer<DesignWindow> limits_;
     QPointer<DesignWindow> backupFiles_;

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace pelmar::ui {
+
+// Opens the window in the middle of its screen, frame included. Under X11 the frame is known
+// only once the window manager has put it around the shown window, so the window is centred
+// again then, once; a window opened later starts from the frame the last one got.
+void openCentred(QWidget* window);
+
+// A fixed dialog frame has neither a minimise nor a maximise button, but some window
+// managers offer both all the same. Such a window has no task-bar entry to come back from,
+// so a minimised one is restored at once, and a maximised one goes back to its fixed size.
+void keepFixedFrame(QWidget* window);
+
+}  // namespace pelmar::ui
