@@ -54,6 +54,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     controls_ = buildControls(design, inner_);
     setCentralWidget(inner_);
     buildMenus();
+    addFolderChoice();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     bindLabels();
@@ -240,6 +241,19 @@ void MainWindow::buildMenus() {
     bind("DelBakFiles", w.DelBakFiles);
     for (int i = 0; i < kBandItems; ++i) bind(indexed("band", i), w.band[i]);
     for (int i = 0; i <= kModeItems; ++i) bind(indexed("mode", i), w.mode[i]);
+}
+
+// Not of the window's design: this is how an installed program is pointed at another log
+// folder. It stands last under "Data", with the other commands on the folder's files, set
+// apart from the designed entries. The folder in use is shown on the "Log File" heading.
+void MainWindow::addFolderChoice() {
+    QMenu* dataMenu = actions_.value("Data")->menu();
+    dataMenu->addSeparator();
+    QAction* choose = dataMenu->addAction(QString::fromUtf8("Choose folder\u2026"));
+    choose->setObjectName("ChooseFolder");
+    actions_.insert("ChooseFolder", choose);
+    connect(choose, &QAction::triggered, this, &MainWindow::chooseFolderRequested);
+    control("Label19")->setToolTip(shownPath(ctx_.appFolder));
 }
 
 // At most one window of each kind: showing an open one brings it to the front.

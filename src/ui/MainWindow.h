@@ -57,6 +57,10 @@ public:
     DesignWindow* limits() const { return limits_; }
     DesignWindow* backupFiles() const { return backupFiles_; }
 
+signals:
+    // "Data" / "Choose folder…": the operator wants to work in another folder.
+    void chooseFolderRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -89,6 +93,7 @@ private:
     void bindList(const QString& name, SortedListBox& model, TextSource source);
     void buildMenus();
     void keepKeyboardFlow();
+    void addFolderChoice();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();
     void refreshLists();

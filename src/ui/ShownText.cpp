@@ -1,6 +1,7 @@
 #include "ui/ShownText.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include "platform/Cp1252.h"
@@ -12,6 +13,14 @@ QString shownText(std::string_view bytes, TextSource source) {
         return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
     return QString::fromStdString(cp1252ToUtf8(bytes));
+}
+
+QString shownPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return QDir::toNativeSeparators(QString::fromStdWString(path.native()));
+#else
+    return QDir::toNativeSeparators(shownText(path.native(), TextSource::FileSystem));
+#endif
 }
 
 QString shownLine(std::string_view bytes, TextSource source) {

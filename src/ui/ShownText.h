@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <string_view>
 
 namespace pelmar::ui {
@@ -12,6 +13,9 @@ enum class TextSource {
 };
 
 QString shownText(std::string_view bytes, TextSource source);
+
+// A path as the system writes it: its own separators, decoded as the file system encodes names.
+QString shownPath(const std::filesystem::path& path);
 
 // A single-line text from a file (a call, a mode, a user, a file name) is shown at most this
 // many characters long, cut and followed by an ellipsis: a title, a menu or a label several

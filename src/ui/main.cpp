@@ -1,27 +1,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
 
 #include "core/Context.h"
 #include "logfiles/StartUp.h"
 #include "ui/DesignBuilder.h"
+#include "ui/LogFolder.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessageBoxes.h"
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    pelmar::ui::useDesignStyle();
-    // The application folder: the one optional argument, else the folder that holds the program.
-    QStringList args = app.arguments();
-    QString folder = args.size() > 1 ? args.at(1) : QCoreApplication::applicationDirPath();
-    if (args.size() > 2 || !QFileInfo(folder).isDir()) {
-        QMessageBox::information(nullptr, "System Error Information",
-                                 "Usage: pelmar [folder]\nThe folder must exist and hold the log.");
-        return 2;
-    }
-    std::filesystem::path appFolder(QDir(folder).absolutePath().toStdU16String());
+namespace {
 
+// Pelmar on one folder, until the window closes (the result of the event loop) or the
+// operator chooses another folder (`next`).
+int runOn(const QString& folder, pelmar::ui::LogFolder& folders, QString& next) {
+    std::filesystem::path appFolder(QDir(folder).absolutePath().toStdU16String());
     pelmar::ui::QtMessageBoxes messages;
     pelmar::SystemClock clock;
     pelmar::Files files;
@@ -30,6 +26,45 @@ int main(int argc, char* argv[]) {
 
     pelmar::ui::MainWindow window(ctx);
     messages.beforeShow = [&window] { window.refresh(); };
+    QObject::connect(&window, &pelmar::ui::MainWindow::chooseFolderRequested, &window, [&] {
+        next = folders.chooseAnother(folder, &window);
+        if (!next.isEmpty()) QCoreApplication::exit(0);
+    });
     window.show();
-    return app.exec();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("pelmar");
+#ifdef PELMAR_APP_ID
+    QGuiApplication::setDesktopFileName(PELMAR_APP_ID);  // the installed menu entry
+#endif
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addFile(QString(":/icons/pelmar-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
+    pelmar::ui::useDesignStyle();
+
+    const QStringList args = app.arguments();
+    const QString given = args.value(1);
+    if (args.size() > 2 || (!given.isEmpty() && !QFileInfo(given).isDir())) {
+        QMessageBox::information(nullptr, "System Error Information",
+                                 "Usage: pelmar [folder]\nThe folder must exist and hold the log.");
+        return 2;
+    }
+    // A plain file, also on Windows: ~/.config/pelmar/pelmar.ini, %APPDATA%\pelmar\pelmar.ini.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "pelmar", "pelmar");
+    pelmar::ui::LogFolder folders(settings, pelmar::ui::chooseFolderDialog, QDir::homePath(),
+                                  qEnvironmentVariable("WINEPREFIX"));
+    // The folder that holds the program, when no folder is given and a log lies beside it.
+    QString folder = folders.atStart(given, QCoreApplication::applicationDirPath());
+    if (folder.isEmpty()) return 1;  // the operator chose no folder
+    for (;;) {
+        QString next;
+        const int result = runOn(folder, folders, next);
+        if (next.isEmpty()) return result;
+        folder = next;
+    }
 }

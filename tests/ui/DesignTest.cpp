@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -50,7 +51,9 @@ void expectFont(const QWidget* w, const ui::FontDesign& design, const ui::FontDe
 }
 
 // Every control of a design against the widget built for it.
-void expectBuiltAsDesigned(const WindowDesign& design, QWidget* inner, const std::function<QWidget*(QString)>& find) {
+// `tooltips` gives the tooltips that the window sets in place of the design's.
+void expectBuiltAsDesigned(const WindowDesign& design, QWidget* inner, const std::function<QWidget*(QString)>& find,
+                           const std::map<std::string, QString>& tooltips = {}) {
     EXPECT_EQ(inner->size(), QSize(px(design.width), px(design.height)));
     if (design.back != ui::kNoColour) {
         EXPECT_EQ(inner->palette().color(QPalette::Window), expectedColour(design.back));
@@ -62,7 +65,7 @@ void expectBuiltAsDesigned(const WindowDesign& design, QWidget* inner, const std
         EXPECT_EQ(w->parentWidget(), inner);
         EXPECT_EQ(w->geometry(), expectedRect(c));
         EXPECT_EQ(w->isVisibleTo(inner), c.visible);
-        EXPECT_EQ(w->toolTip().toStdString(), c.tooltip);
+        EXPECT_EQ(w->toolTip(), tooltips.contains(c.name) ? tooltips.at(c.name) : QString::fromStdString(c.tooltip));
         expectFont(w, c.font, design.font);
         const QString caption = QString::fromStdString(c.caption);
         const QPalette& p = w->palette();
@@ -147,7 +150,9 @@ void expectBuiltAsDesigned(const WindowDesign& design, QWidget* inner, const std
 
 TEST(Design, MainWindowControlsAsDesigned) {
     UiHarness h(testing::kThreeQsoLog, "", false);  // the design state: no start-up yet
-    expectBuiltAsDesigned(ui::mainWindowDesign(), h.window->innerArea(), [&](const QString& n) { return h.control(n); });
+    // The "Log File" heading shows the folder in use.
+    expectBuiltAsDesigned(ui::mainWindowDesign(), h.window->innerArea(), [&](const QString& n) { return h.control(n); },
+                          {{"Label19", QString::fromStdString(h.folder.path().string())}});
     EXPECT_EQ(h.window->windowTitle(), "Pelmar  Add-On for MixW ");
 }
 
@@ -402,7 +407,12 @@ TEST(Design, LooksAsDrawn) {
     EXPECT_EQ(inner->font().families().value(0), "Arial");
     EXPECT_DOUBLE_EQ(inner->font().pointSizeF(), 9.75);
     EXPECT_FALSE(inner->font().bold());
-    expectLooks(inner, mainWindowLooks(), [&](const QString& n) { return h.control(n); });
+    std::vector<Look> looks = mainWindowLooks();
+    // The "Log File" heading shows the folder in use in place of the drawing's tooltip.
+    for (Look& look : looks) {
+        if (look.name == "Label19") look.tooltip = h.folder.path().string();
+    }
+    expectLooks(inner, looks, [&](const QString& n) { return h.control(n); });
 
     for (const char* item : {"Appl_Ident", "Remark", "ShowBackup"}) h.window->menuItem(item)->trigger();
     struct Window {

@@ -11,6 +11,9 @@
 #include "logfiles/StartUp.h"
 #include "ui/MainWindow.h"
 
+// GoogleTest prints a QString in a failure message as its text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace pelmar::testing {
 
 // An application folder with a log, the real main window over test doubles, shown and

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QSettings;
+class QWidget;
+
+namespace pelmar::ui {
+
+// Where the folder chooser opens, and the folders it offers for a quick jump.
+struct ChooserPlaces {
+    QString start;
+    QStringList places;
+};
+
+// The places where MixW2 folders usually are: the drive_c of each of the user's Wine
+// prefixes (WINEPREFIX, ~/.wine, winetricks' and PlayOnLinux's prefixes) and the folders of
+// a drive_c that hold a log. The chooser starts at the first folder with a log, else at the
+// first drive_c, else at home.
+ChooserPlaces chooserPlaces(const QString& home, const QString& winePrefix);
+
+// True when the folder holds a log file: a name ending in ".log", in any case.
+bool holdsLog(const QString& folder);
+
+// The folder Pelmar works in, found at start:
+// 1. the folder given as the one argument, always;
+// 2. the program's own folder when it holds a log: the program copied beside the log;
+// 3. the folder chosen on an earlier start, remembered in the settings;
+// 4. else the operator chooses one, and the choice is remembered for the next start.
+class LogFolder {
+public:
+    // Shows a chooser; returns the chosen folder, or empty when the operator chose none.
+    using Chooser = std::function<QString(const ChooserPlaces& places, QWidget* parent)>;
+
+    LogFolder(QSettings& settings, Chooser chooser, QString home, QString winePrefix);
+
+    // Empty when no folder was given, none is beside the program or remembered, and the
+    // operator chose none.
+    QString atStart(const QString& argument, const QString& programFolder);
+    // "Choose folder…": the chooser opens at the current folder; a choice is remembered.
+    // Empty when the operator chose none.
+    QString chooseAnother(const QString& current, QWidget* parent);
+
+private:
+    QString choose(const ChooserPlaces& places, QWidget* parent);
+
+    QSettings& settings_;
+    Chooser chooser_;
+    QString home_;
+    QString winePrefix_;
+};
+
+// The real chooser: a folder dialog that shows the log files of the folder it is in.
+QString chooseFolderDialog(const ChooserPlaces& places, QWidget* parent);
+
+}  // namespace pelmar::ui

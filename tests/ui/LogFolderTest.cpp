@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <optional>
+
+#include "UiSupport.h"
+#include "ui/LogFolder.h"
+
+namespace pelmar {
+namespace {
+
+using testing::TempFolder;
+using ui::ChooserPlaces;
+using ui::LogFolder;
+
+QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+QString makeFolder(const std::filesystem::path& p) {
+    std::filesystem::create_directories(p);
+    return q(p);
+}
+
+// A home folder, a settings file of its own (never the user's), and a chooser that answers
+// as told and records where it was opened.
+struct FolderHarness {
+    TempFolder root;
+    QString home = makeFolder(root.path() / "home");
+    QString program = makeFolder(root.path() / "usr" / "bin");
+    QSettings settings{q(root.path() / "settings" / "pelmar.ini"), QSettings::IniFormat};
+    QString answer;
+    std::vector<ChooserPlaces> asked;
+
+    LogFolder finder(const QString& winePrefix = {}) {
+        return LogFolder(
+            settings,
+            [this](const ChooserPlaces& places, QWidget*) {
+                asked.push_back(places);
+                return answer;
+            },
+            home, winePrefix);
+    }
+    QString remembered() const { return settings.value("folder").toString(); }
+};
+
+TEST(LogFolder, FoundAtStart) {
+    enum class Remembered { None, Existing, Gone };
+    struct Case {
+        const char* name;
+        bool argument;
+        const char* besideProgram;  // a file in the program's folder, or null
+        Remembered remembered;
+        bool operatorChooses;
+        const char* expected;  // "argument", "program", "remembered", "chosen" or ""
+        bool asked;
+    };
+    const std::vector<Case> cases = {
+        {"argumentWinsOverAll", true, "MixW2.log", Remembered::Existing, true, "argument", false},
+        {"programBesideTheLog", false, "MixW2.log", Remembered::Existing, true, "program", false},
+        {"anyLogBesideTheProgram", false, "contest.LOG", Remembered::None, true, "program", false},
+        {"otherFilesBesideTheProgram", false, "PelmarModes.txt", Remembered::Existing, true, "remembered", false},
+        {"rememberedFolder", false, nullptr, Remembered::Existing, true, "remembered", false},
+        {"rememberedFolderGone", false, nullptr, Remembered::Gone, true, "chosen", true},
+        {"firstStartAsks", false, nullptr, Remembered::None, true, "chosen", true},
+        {"chooserCancelled", false, nullptr, Remembered::None, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderHarness h;
+        const QString argument = makeFolder(h.root.path() / "given");
+        const QString earlier = makeFolder(h.root.path() / "earlier");
+        const QString chosen = makeFolder(h.root.path() / "chosen");
+        if (c.besideProgram) testing::writeFile(h.root.path() / "usr" / "bin" / c.besideProgram, "");
+        if (c.remembered != Remembered::None) h.settings.setValue("folder", earlier);
+        if (c.remembered == Remembered::Gone) QDir(earlier).removeRecursively();
+        if (c.operatorChooses) h.answer = chosen;
+
+        const QString found = h.finder().atStart(c.argument ? argument : QString(), h.program);
+        const std::map<std::string, QString> names = {{"argument", argument}, {"program", h.program},
+                                                      {"remembered", earlier}, {"chosen", chosen}, {"", ""}};
+        EXPECT_EQ(found, names.at(c.expected));
+        EXPECT_EQ(h.asked.size(), c.asked ? 1u : 0u);
+        // Only a choice is remembered; an argument or the program's folder is not.
+        const QString remembered = c.remembered == Remembered::None ? QString() : earlier;
+        EXPECT_EQ(h.remembered(), c.asked && c.operatorChooses ? chosen : remembered);
+    }
+}
+
+// The chooser asks once; every later start opens the remembered folder.
+TEST(LogFolder, AsksOnceThenOpensTheRememberedFolder) {
+    FolderHarness h;
+    const QString chosen = makeFolder(h.root.path() / "home" / ".wine" / "drive_c" / "MixW");
+    h.answer = chosen;
+    EXPECT_EQ(h.finder().atStart({}, h.program), chosen);
+    h.answer.clear();
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        QSettings again(h.settings.fileName(), QSettings::IniFormat);
+        LogFolder later(again, [&](const ChooserPlaces& p, QWidget*) {
+            h.asked.push_back(p);
+            return QString();
+        }, h.home, {});
+        EXPECT_EQ(later.atStart({}, h.program), chosen);
+    }
+    EXPECT_EQ(h.asked.size(), 1u);
+}
+
+// "Choose folder…" opens at the current folder; a new choice is remembered, the same
+// folder or none changes nothing.
+TEST(LogFolder, ChooseAnother) {
+    FolderHarness h;
+    const QString current = makeFolder(h.root.path() / "current");
+    const QString other = makeFolder(h.root.path() / "other");
+    h.settings.setValue("folder", current);
+    struct Case {
+        const char* name;
+        QString answer;
+        QString result;
+        QString remembered;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", "", "", current},
+        {"sameFolder", current + "/", "", current},
+        {"anotherFolder", other, other, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.asked.clear();
+        h.answer = c.answer;
+        EXPECT_EQ(h.finder().chooseAnother(current, nullptr), c.result);
+        ASSERT_EQ(h.asked.size(), 1u);
+        EXPECT_EQ(h.asked[0].start, current);
+        EXPECT_EQ(h.remembered(), c.remembered);
+    }
+}
+
+TEST(LogFolder, ChooserStartsWhereMixW2FoldersUsuallyAre) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // below home; a name ending in "/" is a folder
+        std::optional<std::string> winePrefix;  // below home
+        std::string start;
+        std::vector<std::string> places;
+    };
+    const std::vector<Case> cases = {
+        {"noWineAtAll", {"Documents/"}, {}, "", {""}},
+        {"defaultPrefix", {".wine/drive_c/windows/"}, {}, ".wine/drive_c", {".wine/drive_c", ""}},
+        {"logUnderProgramFiles",
+         {".wine/drive_c/Program Files/MixW/MixW2.log", ".wine/drive_c/Program Files/Other/readme.txt"},
+         {},
+         ".wine/drive_c/Program Files/MixW",
+         {".wine/drive_c/Program Files/MixW", ".wine/drive_c", ""}},
+        {"logInATopFolder",
+         {".wine/drive_c/MixW2/MixW2.log", ".wine/drive_c/windows/setup.log"},
+         {},
+         ".wine/drive_c/MixW2",
+         {".wine/drive_c/MixW2", ".wine/drive_c", ""}},
+        {"winePrefixFirst",
+         {".wine/drive_c/", "radio/drive_c/Program Files (x86)/MixW/contest.log"},
+         "radio",
+         "radio/drive_c/Program Files (x86)/MixW",
+         {"radio/drive_c/Program Files (x86)/MixW", "radio/drive_c", ".wine/drive_c", ""}},
+        {"samePrefixOnce", {".wine/drive_c/"}, ".wine", ".wine/drive_c", {".wine/drive_c", ""}},
+        {"winetricksAndPlayOnLinuxPrefixes",
+         {".local/share/wineprefixes/mixw/drive_c/", ".PlayOnLinux/wineprefix/Ham/drive_c/"},
+         {},
+         ".local/share/wineprefixes/mixw/drive_c",
+         {".local/share/wineprefixes/mixw/drive_c", ".PlayOnLinux/wineprefix/Ham/drive_c", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder home;
+        for (const std::string& f : c.files) {
+            const auto path = home.path() / f;
+            if (f.ends_with("/")) {
+                std::filesystem::create_directories(path);
+            } else {
+                std::filesystem::create_directories(path.parent_path());
+                testing::writeFile(path, "");
+            }
+        }
+        auto under = [&](const std::string& rel) { return rel.empty() ? q(home.path()) : q(home.path() / rel); };
+        const ChooserPlaces p = ui::chooserPlaces(q(home.path()), c.winePrefix ? under(*c.winePrefix) : QString());
+        EXPECT_EQ(p.start, under(c.start));
+        QStringList places;
+        for (const std::string& rel : c.places) places << under(rel);
+        EXPECT_EQ(p.places, places);
+    }
+}
+
+// The folder in use is shown in the "Log File" label's tooltip; the title stays as designed.
+TEST(LogFolder, ShownInTheLogFileTooltip) {
+    testing::UiHarness h(testing::kThreeQsoLog);
+    EXPECT_EQ(h.control("Label19")->toolTip(), QDir::toNativeSeparators(q(h.folder.path())));
+    EXPECT_TRUE(h.window->windowTitle().startsWith("Pelmar  Add-On for MixW "));
+}
+
+// "Choose folder…" stands under "Data", set apart from the designed entries, and asks the
+// program for another folder.
+TEST(LogFolder, ChooseFolderEntryUnderData) {
+    testing::UiHarness h(testing::kThreeQsoLog);
+    QMenu* data = h.window->menuItem("Data")->menu();
+    QStringList items;
+    for (QAction* a : data->actions()) items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, (QStringList{"Show Backup Logfiles", "Delete Backup LogFiles", "-", QString::fromUtf8("Choose folder\u2026")}));
+    QSignalSpy asked(h.window.get(), &ui::MainWindow::chooseFolderRequested);
+    h.window->menuItem("ChooseFolder")->trigger();
+    EXPECT_EQ(asked.count(), 1);
+}
+
+}  // namespace
+}  // namespace pelmar
