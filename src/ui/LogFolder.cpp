@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSplitter>
 #include <QUrl>
 
 namespace pelmar::ui {
@@ -113,6 +114,9 @@ QString chooseFolderDialog(const ChooserPlaces& places, QWidget* parent) {
     QList<QUrl> urls;
     for (const QString& place : places.places) urls << QUrl::fromLocalFile(place);
     dialog.setSidebarUrls(urls);
+    // Room for the names of those folders.
+    dialog.resize(760, 440);
+    if (auto* splitter = dialog.findChild<QSplitter*>("splitter")) splitter->setSizes({200, 560});
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }
