@@ -58,7 +58,8 @@ int main(int argc, char* argv[]) {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "pelmar", "pelmar");
     pelmar::ui::LogFolder folders(settings, pelmar::ui::chooseFolderDialog, QDir::homePath(),
                                   qEnvironmentVariable("WINEPREFIX"));
-    // The folder that holds the program, when no folder is given and a log lies beside it.
+    // The argument, else the program's own folder with a log beside it, else the remembered
+    // folder, else the operator's choice.
     QString folder = folders.atStart(given, QCoreApplication::applicationDirPath());
     if (folder.isEmpty()) return 1;  // the operator chose no folder
     for (;;) {
