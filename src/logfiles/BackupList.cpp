@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Context.h"
-#include "logfiles/LogLoading.h"
+#include "core/Messages.h"
 
 namespace pelmar {
 
@@ -29,7 +29,7 @@ std::vector<std::string> BackupFiles_Load(Context& ctx) {
     std::string reason;
     std::vector<FolderEntry> entries = ctx.files.listFolder(folder, false, &reason);
     if (entries.empty() && !reason.empty()) {
-        ctx.messages.information(failureText("Cannot list the backup folder", displayPath(folder), reason),
+        ctx.messages.information(failureText(kCannotListBackups, displayPath(folder), reason),
                                  kErrorTitle);
         return {};
     }
@@ -42,7 +42,7 @@ std::vector<std::string> BackupFiles_Load(Context& ctx) {
 }
 
 void BackupDir_Click(Context& ctx) {
-    ctx.messages.information("For delete files use 'Data' / 'Delete Backup Logfiles'", kInfoTitle);
+    ctx.messages.information(kDeleteHint, kInfoTitle);
 }
 
 }  // namespace pelmar

@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/LogLine.h"
+#include "core/Messages.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
@@ -28,14 +29,10 @@ bool writeMarker(Context& ctx, std::string* reason) {
 
 }  // namespace
 
-std::string failureText(const std::string& what, const std::string& path, const std::string& reason) {
-    return what + "\n" + path + "\n" + reason;
-}
-
 std::unique_ptr<OutputFile> openAnew(Context& ctx, const fs::path& path, std::string* reason) {
     // Emptying it would empty the log, as when the log is a link to a backup or to temp.dat.
     if (sameFile(ctx.files.status(path), ctx.files.status(ctx.logPath()))) {
-        if (reason) *reason = "It is the log file under another name, which Pelmar does not empty.";
+        if (reason) *reason = kIsTheLog;
         return nullptr;
     }
     return ctx.files.openWrite(path, WriteMode::Truncate, reason);
@@ -63,7 +60,7 @@ void Load_Calls_List(Context& ctx) {
     ctx.win.loginfo.caption = countText(s.linecount, " entries");
     ctx.win.callslist.item(0);  // sort the list in one go while loading
     if (!reason.empty()) {
-        ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()), reason),
+        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason),
                                  kErrorTitle);
     }
 }
@@ -73,13 +70,13 @@ void Ensure_Backup_Folder(Context& ctx) {
     std::string reason;
     fs::path folder = ctx.appPath("\\PelmarBackup");
     if (!ctx.files.createFolder(folder, &reason)) {
-        ctx.messages.information(failureText("Cannot create the backup folder", displayPath(folder), reason),
+        ctx.messages.information(failureText(kCannotCreateBackupFolder, displayPath(folder), reason),
                                  kErrorTitle);
         return;
     }
     if (!writeMarker(ctx, &reason)) {
         ctx.messages.information(
-            failureText("Cannot write the marker file", displayPath(ctx.appPath("\\PelmarBackup\\sysdat.dat")),
+            failureText(kCannotWriteBackupMarker, displayPath(ctx.appPath("\\PelmarBackup\\sysdat.dat")),
                         reason),
             kErrorTitle);
     }
@@ -107,14 +104,14 @@ void Backup_Logfile(Context& ctx) {
     LineCopy copy = copyLines(*input, out.get());
     if (out && reason.empty() && (copy.writeFailed || !out->close())) reason = out->error();
     if (copy.readFailed) {
-        ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()),
+        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()),
                                              input->error()),
                                  kErrorTitle);
         return;
     }
     if (copy.anyLine) ctx.state.usercall = fieldOf(copy.lastLine, 1).value_or(std::string_view{});
     if (!reason.empty()) {
-        ctx.messages.information(failureText("Cannot write the backup file", displayPath(target), reason),
+        ctx.messages.information(failureText(kCannotWriteBackup, displayPath(target), reason),
                                  kErrorTitle);
     }
 }

@@ -10,9 +10,6 @@ namespace pelmar {
 
 struct Context;
 
-inline constexpr const char* kErrorTitle = "System Error Information";
-inline constexpr const char* kInfoTitle = "System Information";
-
 // Counts the log's lines and adds field 2 of each to the calls list. A log that cannot
 // be read is reported in a message box and loads as an empty log.
 void Load_Calls_List(Context& ctx);
@@ -27,9 +24,6 @@ void Create_Filename(Context& ctx);
 void Open_Selected_Log(Context& ctx);
 // Both filters and their labels back to "All Modes" and "All Bands".
 void resetFilters(Context& ctx);
-
-// The text of a failure message: what failed, the file's native path and the reason.
-std::string failureText(const std::string& what, const std::string& path, const std::string& reason);
 
 // Creates or empties a file that Pelmar writes anew (a backup, a marker, "temp.dat"); a path
 // that leads to the current log is refused. Null with *reason set on failure.

@@ -1,7 +1,7 @@
 #include "logfiles/ModesFile.h"
 
 #include "core/Context.h"
-#include "logfiles/LogLoading.h"
+#include "core/Messages.h"
 
 namespace pelmar {
 
@@ -77,7 +77,7 @@ void Load_Modes(Context& ctx) {
     std::string bytes;
     std::string reason;
     if (!readWhole(ctx, path, bytes, reason)) {
-        ctx.messages.information(failureText("Cannot read the modes file", displayPath(path), reason), kErrorTitle);
+        ctx.messages.information(failureText(kCannotReadModes, displayPath(path), reason), kErrorTitle);
         return;
     }
     for (std::string& name : readModeItems(bytes, kModeItems)) s.modenames[++s.modecount] = std::move(name);

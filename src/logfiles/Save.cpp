@@ -7,6 +7,7 @@
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/LogLine.h"
+#include "core/Messages.h"
 #include "logfiles/Crc32.h"
 #include "logfiles/DateStamp.h"
 #include "logfiles/LogLoading.h"
@@ -461,7 +462,7 @@ void Save_QSL_Marks(Context& ctx) {
                     displayPath(ctx.logPath()));
 }
 
-void Error_Display(Context& ctx) { ctx.messages.information("Wrong selection, nothing to save!", kErrorTitle); }
+void Error_Display(Context& ctx) { ctx.messages.information(kNothingToSave, kErrorTitle); }
 
 void Finish_Interrupted_Save(Context& ctx) {
     std::string problem;

@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/Display.h"
+#include "core/Messages.h"
 #include "search/CallsList.h"
 
 namespace pelmar {
@@ -53,7 +54,7 @@ void ClearButton_Click(Context& ctx) {
 }
 
 bool Last_Call_Before_Exit(Context& ctx) {
-    return ctx.messages.askYesNo("           Are you sure?", "   Exit the nice Pelmar");
+    return ctx.messages.askYesNo(kExitQuestion, kExitTitle);
 }
 
 }  // namespace pelmar

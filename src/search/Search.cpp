@@ -9,7 +9,7 @@
 #include "core/Display.h"
 #include "core/Extract.h"
 #include "core/LogLine.h"
-#include "logfiles/LogLoading.h"
+#include "core/Messages.h"
 #include "search/CallScanner.h"
 #include "search/CountText.h"
 #include "search/PollScan.h"
@@ -78,7 +78,7 @@ void Search_QSOs(Context& ctx) {
         if (scanner.failed()) reason = scanner.error();
     }
     if (!reason.empty()) {
-        ctx.messages.information(failureText("Cannot read the log file", displayPath(ctx.logPath()), reason),
+        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason),
                                  kErrorTitle);
     }
 
@@ -136,7 +136,7 @@ void Display_QSO(Context& ctx) {
 }
 
 void Overflow_Display(Context& ctx) {
-    ctx.messages.information("Display Overflow / More then 15 QSO", kErrorTitle);
+    ctx.messages.information(kOverflow, kErrorTitle);
 }
 
 void Blink_Tick(Context& ctx) {

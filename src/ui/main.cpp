@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "core/Context.h"
+#include "core/Messages.h"
 #include "logfiles/StartUp.h"
 #include "ui/DesignBuilder.h"
 #include "ui/LogFolder.h"
@@ -50,8 +51,8 @@ int main(int argc, char* argv[]) {
     const QStringList args = app.arguments();
     const QString given = args.value(1);
     if (args.size() > 2 || (!given.isEmpty() && !QFileInfo(given).isDir())) {
-        QMessageBox::information(nullptr, "System Error Information",
-                                 "Usage: pelmar [folder]\nThe folder must exist and hold the log.");
+        QMessageBox::information(nullptr, QString::fromUtf8(pelmar::kErrorTitle.data(), pelmar::kErrorTitle.size()),
+                                 QString::fromUtf8(pelmar::kUsage.data(), pelmar::kUsage.size()));
         return 2;
     }
     // A plain file, also on Windows: ~/.config/pelmar/pelmar.ini, %APPDATA%\pelmar\pelmar.ini.

@@ -1,0 +1,51 @@
+#include "core/Messages.h"
+
+namespace pelmar {
+
+std::string failureText(std::string_view what, const std::string& path, const std::string& reason) {
+    return std::string(what) + "\n" + path + "\n" + reason;
+}
+
+std::string lineChangedText(std::int64_t line, const std::string& logPath) {
+    return "The log file has changed since its QSOs were shown: line " + std::to_string(line) +
+           " no longer holds the QSO of the grid. Nothing was saved; please search the call again.\n" + logPath;
+}
+
+std::string logKeptChangingText(const std::string& logPath) {
+    return "The log file kept changing while Pelmar saved it; nothing was saved. Please save again.\n" + logPath;
+}
+
+std::string logNotCompleteNote(const std::string& tempPath) {
+    return "\nThe log file is not completely written. Its new text is kept in " + tempPath +
+           "; Pelmar finishes the log from it at its next start.";
+}
+
+std::string markerUnreadableText(const std::string& reason) { return "The marker file cannot be read: " + reason; }
+
+std::string markerNotRemovedText(const std::string& reason) { return "The marker file cannot be removed: " + reason; }
+
+std::string tempNotTheSaveText(const std::string& tempPath) {
+    return tempPath + " no longer holds the text of that save.";
+}
+
+std::string logMissingText(const std::string& logPath) { return "The log file " + logPath + " is missing."; }
+
+std::string filesUnreadableText(const std::string& reason) { return "The files cannot be read: " + reason; }
+
+std::string filesNotComparableText(const std::string& tempPath) {
+    return "The log file and " + tempPath + " cannot be compared.";
+}
+
+std::string logChangedSinceText(const std::string& logPath) {
+    return "The log file " + logPath + " was changed after the save stopped.";
+}
+
+std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath) {
+    std::string text = "A save that was cut short could not be finished.\n" + problem + "\n";
+    text += "The marker file still records the save, and " + tempPath +
+            " holds the text it was writing. Check the log file, then delete the marker file.\n";
+    text += "Marker file: " + markerPath;
+    return text;
+}
+
+}  // namespace pelmar

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pelmar {
+
+// Every text that Pelmar shows in a message box, with the two titles of its notices. Every
+// layer may use them; the view shows them as they are.
+
+inline constexpr std::string_view kErrorTitle = "System Error Information";
+inline constexpr std::string_view kInfoTitle = "System Information";
+
+inline constexpr std::string_view kExitQuestion = "           Are you sure?";
+inline constexpr std::string_view kExitTitle = "   Exit the nice Pelmar";
+inline constexpr std::string_view kNothingToSave = "Wrong selection, nothing to save!";
+inline constexpr std::string_view kOverflow = "Display Overflow / More then 15 QSO";
+inline constexpr std::string_view kDeleteHint = "For delete files use 'Data' / 'Delete Backup Logfiles'";
+inline constexpr std::string_view kUsage = "Usage: pelmar [folder]\nThe folder must exist and hold the log.";
+
+// What failed, the first line of a failure text.
+inline constexpr std::string_view kCannotReadLog = "Cannot read the log file";
+inline constexpr std::string_view kCannotWriteLog = "Cannot write the log file";
+inline constexpr std::string_view kCannotReadFile = "Cannot read the file";
+inline constexpr std::string_view kCannotWriteFile = "Cannot write the file";
+inline constexpr std::string_view kCannotWriteBackup = "Cannot write the backup file";
+inline constexpr std::string_view kCannotCreateBackupFolder = "Cannot create the backup folder";
+inline constexpr std::string_view kCannotWriteBackupMarker = "Cannot write the marker file";
+inline constexpr std::string_view kCannotReadModes = "Cannot read the modes file";
+inline constexpr std::string_view kCannotListBackups = "Cannot list the backup folder";
+
+// Reasons of Pelmar's own, where the system gives none.
+inline constexpr std::string_view kIsTheLog = "It is the log file under another name, which Pelmar does not empty.";
+inline constexpr std::string_view kShorterThanWritten = "The file is shorter than it was written.";
+
+// The text of a failure message: what failed, the file's native path and the reason.
+std::string failureText(std::string_view what, const std::string& path, const std::string& reason);
+
+// The save's texts; paths are native paths.
+std::string lineChangedText(std::int64_t line, const std::string& logPath);
+std::string logKeptChangingText(const std::string& logPath);
+inline constexpr std::string_view kLogLeftAsItWas = "\nThe log file was left as it was; nothing was saved.";
+std::string logNotCompleteNote(const std::string& tempPath);
+inline constexpr std::string_view kNothingWasSaved = "\nNothing was saved.";
+
+// The finishing of a save that was cut short: why it could not be finished, and the message
+// around that problem.
+std::string markerUnreadableText(const std::string& reason);
+inline constexpr std::string_view kMarkerDamaged = "The marker file is damaged.";
+std::string markerNotRemovedText(const std::string& reason);
+std::string tempNotTheSaveText(const std::string& tempPath);
+std::string logMissingText(const std::string& logPath);
+std::string filesUnreadableText(const std::string& reason);
+std::string filesNotComparableText(const std::string& tempPath);
+std::string logChangedSinceText(const std::string& logPath);
+std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath);
+
+}  // namespace pelmar
