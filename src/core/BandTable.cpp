@@ -13,7 +13,7 @@ struct Band {
     std::uint64_t upper;  // exclusive, kHz
 };
 
-constexpr std::array<Band, 12> kBands = {{
+constexpr std::array<Band, BandTable::kCount> kBands = {{
     {"160m", 1700, 2000},
     {"80m", 3499, 4000},
     {"40m", 6999, 7500},
@@ -29,6 +29,8 @@ constexpr std::array<Band, 12> kBands = {{
 }};
 
 }  // namespace
+
+std::string_view BandTable::name(int i) { return kBands.at(static_cast<std::size_t>(i)).name; }
 
 std::string_view BandTable::bandOf(std::string_view khz) {
     while (khz.size() > 1 && khz.front() == '0') khz.remove_prefix(1);  // leading zeros add nothing

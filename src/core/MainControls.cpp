@@ -1,5 +1,8 @@
 #include "core/MainControls.h"
 
+#include "core/BandTable.h"
+#include "core/Names.h"
+
 namespace pelmar {
 
 namespace {
@@ -8,10 +11,12 @@ constexpr Colour kYellow = 0x0000FFFF;
 constexpr Colour kRed = 0x000000FF;
 constexpr Colour kSystemHighlightText = 0x8000000E;
 
+static_assert(kBandItems == BandTable::kCount + 1);
+
 }  // namespace
 
 MainControls::MainControls() {
-    Label18.caption = "MixW2.log";
+    Label18.caption = kDefaultLog;
     BandDisplay.caption = "band";
     ModDisplay.caption = "mode";
     for (Label* l : {&stncall, &DispFilename}) l->backColour = kYellow, l->textColour = kRed;
@@ -33,12 +38,11 @@ MainControls::MainControls() {
         qsoindex[r].backColour = 0x00C0FFFF;
         for (Label* l : {&qsodate[r], &qsotime[r], &qsoband[r], &qsomode[r]}) l->textColour = 0x00800000;
     }
-    SelLogFile.caption = "Select Logfile";
+    SelLogFile.caption = kSelectLogfile;
     DelBakFiles.caption = "Delete Backup LogFiles";
-    const char* bands[kBandItems] = {"All Bands", "160m", "80m", "40m", "30m", "20m", "17m",
-                                     "15m",       "12m",  "10m", "6m",  "2m",  "70cm"};
-    for (int i = 0; i < kBandItems; ++i) band[i].caption = bands[i];
-    mode[0].caption = "All Modes";
+    band[0].caption = kAllBands;
+    for (int i = 1; i < kBandItems; ++i) band[i].caption = BandTable::name(i - 1);
+    mode[0].caption = kAllModes;
     for (int i = 1; i <= kModeItems; ++i) mode[i].caption = "-";
 }
 

@@ -16,7 +16,7 @@ namespace pelmar {
 
 inline constexpr int kGridRows = 15;
 inline constexpr int kModeItems = 30;
-inline constexpr int kBandItems = 13;
+inline constexpr int kBandItems = 13;  // "All Bands" and the band table's bands
 
 // The controls of the main window `Pelmar` as plain data, in their design state.
 // The view draws them; the procedures read and write them.

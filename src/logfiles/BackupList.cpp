@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "core/Ascii.h"
 #include "core/Context.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 
 namespace pelmar {
 
 namespace {
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Names in the order a file list shows them: letters compared without case, then bytes.
 bool nameOrder(const std::string& a, const std::string& b) {
     auto ia = a.begin(), ib = b.begin();
     for (; ia != a.end() && ib != b.end(); ++ia, ++ib) {
-        char ca = foldAscii(*ia), cb = foldAscii(*ib);
+        char ca = asciiLower(*ia), cb = asciiLower(*ib);
         if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
     }
     if (a.size() != b.size()) return a.size() < b.size();
@@ -25,7 +25,7 @@ bool nameOrder(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::vector<std::string> BackupFiles_Load(Context& ctx) {
-    const fs::path folder = ctx.appPath("\\PelmarBackup");
+    const fs::path folder = ctx.appPath(kBackupFolder);
     std::string reason;
     std::vector<FolderEntry> entries = ctx.files.listFolder(folder, false, &reason);
     if (entries.empty() && !reason.empty()) {

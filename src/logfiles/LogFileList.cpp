@@ -1,6 +1,8 @@
 #include "logfiles/LogFileList.h"
 
+#include "core/Ascii.h"
 #include "core/Context.h"
+#include "core/Names.h"
 #include "logfiles/LogLoading.h"
 #include "search/Commands.h"
 
@@ -8,16 +10,7 @@ namespace pelmar {
 
 namespace {
 
-constexpr const char* kSelectCaption = "Select Logfile";
-constexpr const char* kCloseCaption = "Close List of Logfiles";
 constexpr const char* kLogPattern = "*.log;*.Log;*.LOG";
-
-std::string upperCased(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 // The pattern's extensions, upper-cased: "*.log;*.Txt" gives LOG and TXT; "*" takes any.
 std::vector<std::string> extensionEntries(const std::string& pattern) {
@@ -29,7 +22,7 @@ std::vector<std::string> extensionEntries(const std::string& pattern) {
             rest += pattern[at++];
         }
     }
-    rest = upperCased(rest);
+    rest = asciiUpperCased(rest);
     std::vector<std::string> entries;
     for (std::size_t start = 0;;) {
         std::size_t end = rest.find(';', start);
@@ -42,18 +35,18 @@ std::vector<std::string> extensionEntries(const std::string& pattern) {
 
 void closeList(Context& ctx) {
     ctx.win.ListOfLogfiles.visible = false;
-    ctx.win.SelLogFile.caption = kSelectCaption;
+    ctx.win.SelLogFile.caption = kSelectLogfile;
 }
 
 // "*.bak" as the wildcard matches on Windows: any name ending in ".bak", case ignored.
 bool isBackupName(const std::string& name) {
-    return name.size() >= 4 && upperCased(name.substr(name.size() - 4)) == ".BAK";
+    return name.size() >= 4 && asciiUpperCased(name.substr(name.size() - 4)) == ".BAK";
 }
 
 }  // namespace
 
 void SelLogFile_Click(Context& ctx) {
-    if (ctx.win.SelLogFile.caption != kSelectCaption) {
+    if (ctx.win.SelLogFile.caption != kSelectLogfile) {
         closeList(ctx);
         return;
     }
@@ -61,7 +54,7 @@ void SelLogFile_Click(Context& ctx) {
     std::vector<std::string> unused;
     FileNamesFromFolder(ctx, ctx.appFolder, kLogPattern, unused, false);
     Display_ListOfLogfiles(ctx);
-    ctx.win.SelLogFile.caption = kCloseCaption;
+    ctx.win.SelLogFile.caption = kCloseLogfileList;
 }
 
 int FileNamesFromFolder(Context& ctx, const std::filesystem::path& Folder, const std::string& Pattern,
@@ -73,7 +66,7 @@ int FileNamesFromFolder(Context& ctx, const std::filesystem::path& Folder, const
         if (e.isFolder || e.name == "." || e.name == "..") continue;
         std::size_t dot = e.name.rfind('.');
         if (dot == std::string::npos) continue;
-        const std::string extension = upperCased(e.name.substr(dot + 1));
+        const std::string extension = asciiUpperCased(e.name.substr(dot + 1));
         for (const std::string& entry : entries) {
             if (entry == "*" || entry == extension) {
                 ctx.win.ListOfLogfiles.addItem(e.name);
@@ -99,7 +92,7 @@ void ListOfLogfiles_Click(Context& ctx) {
 }
 
 void DelBakFiles_Click(Context& ctx) {
-    const fs::path folder = ctx.appPath("\\PelmarBackup");
+    const fs::path folder = ctx.appPath(kBackupFolder);
     for (const FolderEntry& e : ctx.files.listFolder(folder, false, nullptr)) {
         if (e.isFolder || !isBackupName(e.name)) continue;
         ctx.files.removeFile(folder / e.name, nullptr);  // a file that cannot go is left; the rest are still tried

@@ -1,9 +1,11 @@
 #include "logfiles/LogLoading.h"
 
 #include "core/Context.h"
+#include "core/CountText.h"
 #include "core/Display.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
@@ -12,12 +14,8 @@ namespace {
 
 constexpr std::string_view kMarkerLine = "Rq4Tn8Wd2Hm6";
 
-std::string countText(std::int32_t n, const char* fixed) { return " " + std::to_string(n) + fixed; }
-
-std::string baseName(const std::string& name) { return name.substr(0, name.find('.')); }
-
-bool writeMarker(Context& ctx, std::string* reason) {
-    auto out = openAnew(ctx, ctx.appPath("\\PelmarBackup\\sysdat.dat"), reason);
+bool writeBackupMarker(Context& ctx, std::string* reason) {
+    auto out = openAnew(ctx, ctx.appPath(kBackupMarkerFile), reason);
     if (!out) return false;
     LineWriter writer(*out);
     if (!writer.writeLine(kMarkerLine) || !writer.flush() || !out->close()) {
@@ -28,6 +26,8 @@ bool writeMarker(Context& ctx, std::string* reason) {
 }
 
 }  // namespace
+
+std::string baseName(const std::string& logname) { return logname.substr(0, logname.find('.')); }
 
 std::unique_ptr<OutputFile> openAnew(Context& ctx, const fs::path& path, std::string* reason) {
     // Emptying it would empty the log, as when the log is a link to a backup or to temp.dat.
@@ -66,17 +66,17 @@ void Load_Calls_List(Context& ctx) {
 }
 
 void Ensure_Backup_Folder(Context& ctx) {
-    if (writeMarker(ctx, nullptr)) return;
+    if (writeBackupMarker(ctx, nullptr)) return;
     std::string reason;
-    fs::path folder = ctx.appPath("\\PelmarBackup");
+    fs::path folder = ctx.appPath(kBackupFolder);
     if (!ctx.files.createFolder(folder, &reason)) {
         ctx.messages.information(failureText(kCannotCreateBackupFolder, displayPath(folder), reason),
                                  kErrorTitle);
         return;
     }
-    if (!writeMarker(ctx, &reason)) {
+    if (!writeBackupMarker(ctx, &reason)) {
         ctx.messages.information(
-            failureText(kCannotWriteBackupMarker, displayPath(ctx.appPath("\\PelmarBackup\\sysdat.dat")),
+            failureText(kCannotWriteBackupMarker, displayPath(ctx.appPath(kBackupMarkerFile)),
                         reason),
             kErrorTitle);
     }
@@ -98,7 +98,7 @@ void Backup_Logfile(Context& ctx) {
 
     // Only the leading "\" separates: the rest is the log's own name, which may hold a
     // backslash where the file system allows one.
-    fs::path target = ctx.appPath("\\PelmarBackup") / ctx.state.backupname.substr(1);
+    fs::path target = ctx.appPath(kBackupFolder) / ctx.state.backupname.substr(1);
     std::string reason;
     auto out = openAnew(ctx, target, &reason);
     LineCopy copy = copyLines(*input, out.get());
@@ -117,10 +117,10 @@ void Backup_Logfile(Context& ctx) {
 }
 
 void resetFilters(Context& ctx) {
-    ctx.state.modefilter = "All Modes";
-    ctx.win.ModDisplay.caption = "All Modes";
-    ctx.state.bandfilter = "All Bands";
-    ctx.win.BandDisplay.caption = "All Bands";
+    ctx.state.modefilter = kAllModes;
+    ctx.win.ModDisplay.caption = kAllModes;
+    ctx.state.bandfilter = kAllBands;
+    ctx.win.BandDisplay.caption = kAllBands;
 }
 
 void Open_Selected_Log(Context& ctx) {

@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 
 namespace pelmar {
 
@@ -72,7 +73,7 @@ std::vector<std::string> readModeItems(std::string_view text, std::size_t max) {
 void Load_Modes(Context& ctx) {
     SessionState& s = ctx.state;
     s.modecount = 0;
-    const fs::path path = ctx.appPath("\\PelmarModes.txt");
+    const fs::path path = ctx.appPath(kModesFile);
     if (!ctx.files.status(path).exists) return;  // no modes file: the menu keeps its separators
     std::string bytes;
     std::string reason;

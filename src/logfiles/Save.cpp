@@ -8,6 +8,7 @@
 #include "core/Display.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 #include "logfiles/Crc32.h"
 #include "logfiles/DateStamp.h"
 #include "logfiles/LogLoading.h"
@@ -95,7 +96,7 @@ Pass lineChanged(Context& ctx, std::int64_t line) {
 // temp.dat to the disk. The log is only read.
 Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
     const fs::path log = ctx.logPath();
-    const fs::path temp = ctx.appPath(kTempPath);
+    const fs::path temp = ctx.appPath(kTempFile);
     if (!targets.empty() && targets.front().line < 1) return lineChanged(ctx, targets.front().line);
 
     Pass pass;
@@ -167,8 +168,8 @@ Pass copyLogToTemp(Context& ctx, const std::vector<Target>& targets) {
 
 // --- the marker and the in-place replacement --------------------------------------------
 
-bool writeMarker(Context& ctx, const SaveMarker& marker, std::string* reason) {
-    const fs::path path = ctx.appPath(kMarkerPath);
+bool writeSaveMarker(Context& ctx, const SaveMarker& marker, std::string* reason) {
+    const fs::path path = ctx.appPath(kSaveMarkerFile);
     auto out = openAnew(ctx, path, reason);
     if (!out) return false;
     std::string text = formatMarker(marker);
@@ -180,7 +181,7 @@ bool writeMarker(Context& ctx, const SaveMarker& marker, std::string* reason) {
 }
 
 bool removeMarker(Context& ctx, std::string* reason) {
-    return ctx.files.removeFile(ctx.appPath(kMarkerPath), reason) && ctx.files.syncFolder(ctx.appFolder, reason);
+    return ctx.files.removeFile(ctx.appPath(kSaveMarkerFile), reason) && ctx.files.syncFolder(ctx.appFolder, reason);
 }
 
 // Copies bytes [from, to) of temp.dat to the same place in the log. On failure, the text
@@ -254,7 +255,7 @@ std::string unchangedNote() { return "\nThe log file was left as it was; nothing
 
 std::string pendingNote(Context& ctx) {
     return "\nThe log file is not completely written. Its new text is kept in " +
-           displayPath(ctx.appPath(kTempPath)) + "; Pelmar finishes the log from it at its next start.";
+           displayPath(ctx.appPath(kTempFile)) + "; Pelmar finishes the log from it at its next start.";
 }
 
 bool finishPendingSave(Context& ctx, std::string& problem);
@@ -262,12 +263,12 @@ bool finishPendingSave(Context& ctx, std::string& problem);
 // Writes the new text over the log, in place, from its first changed line on.
 Replaced replaceLogFromTemp(Context& ctx, const Pass& pass) {
     const fs::path log = ctx.logPath();
-    const fs::path temp = ctx.appPath(kTempPath);
+    const fs::path temp = ctx.appPath(kTempFile);
     const SaveMarker& m = pass.marker;
     std::string reason;
-    if (!writeMarker(ctx, m, &reason)) {
-        ctx.files.removeFile(ctx.appPath(kMarkerPath), nullptr);
-        report(ctx, failureText("Cannot write the file", displayPath(ctx.appPath(kMarkerPath)), reason) +
+    if (!writeSaveMarker(ctx, m, &reason)) {
+        ctx.files.removeFile(ctx.appPath(kSaveMarkerFile), nullptr);
+        report(ctx, failureText("Cannot write the file", displayPath(ctx.appPath(kSaveMarkerFile)), reason) +
                         unchangedNote());
         return Replaced::Failed;
     }
@@ -332,7 +333,7 @@ bool finishPendingSave(Context& ctx, std::string& problem) {
         problem = std::move(what);
         return false;
     };
-    const fs::path markerPath = ctx.appPath(kMarkerPath);
+    const fs::path markerPath = ctx.appPath(kSaveMarkerFile);
     if (!ctx.files.status(markerPath).exists) return true;
 
     std::string reason;
@@ -362,7 +363,7 @@ bool finishPendingSave(Context& ctx, std::string& problem) {
     }
 
     const fs::path log = ctx.appFolder / m.logname;
-    const fs::path temp = ctx.appPath(kTempPath);
+    const fs::path temp = ctx.appPath(kTempFile);
     FileStatus tempStatus = ctx.files.status(temp);
     std::optional<std::uint32_t> crc;
     if (tempStatus.exists && tempStatus.size == m.newSize) crc = checksumOf(ctx.files, temp, &reason);
@@ -404,9 +405,9 @@ bool finishPendingSave(Context& ctx, std::string& problem) {
 
 std::string unfinishedText(Context& ctx, const std::string& problem) {
     std::string text = "A save that was cut short could not be finished.\n" + problem + "\n";
-    text += "The marker file still records the save, and " + displayPath(ctx.appPath(kTempPath)) +
+    text += "The marker file still records the save, and " + displayPath(ctx.appPath(kTempFile)) +
             " holds the text it was writing. Check the log file, then delete the marker file.\n";
-    text += "Marker file: " + displayPath(ctx.appPath(kMarkerPath));
+    text += "Marker file: " + displayPath(ctx.appPath(kSaveMarkerFile));
     return text;
 }
 

@@ -29,9 +29,6 @@ struct SaveMarker {
     std::uint32_t crc = 0;
 };
 
-inline constexpr const char* kTempPath = "\\temp.dat";
-inline constexpr const char* kMarkerPath = "\\temp.dat.pending";
-
 std::string formatMarker(const SaveMarker& marker);
 
 enum class MarkerState {

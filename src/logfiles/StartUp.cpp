@@ -1,6 +1,7 @@
 #include "logfiles/StartUp.h"
 
 #include "core/Context.h"
+#include "core/Names.h"
 #include "logfiles/DateStamp.h"
 #include "logfiles/LogLoading.h"
 #include "logfiles/ModesFile.h"
@@ -24,8 +25,8 @@ void Start_Up(Context& ctx) {
     SessionState& s = ctx.state;
     // A save cut short by a crash is finished (or reported) before any log is read.
     Finish_Interrupted_Save(ctx);
-    s.logname = "MixW2.log";
-    ctx.win.DispFilename.caption = "MixW2";
+    s.logname = kDefaultLog;
+    ctx.win.DispFilename.caption = baseName(s.logname);
     Load_Calls_List(ctx);
     ctx.win.callslist.setSelectedIndex(-1);
     Ensure_Backup_Folder(ctx);

@@ -3,16 +3,10 @@
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 #include "search/CallsList.h"
 
 namespace pelmar {
-
-namespace {
-
-constexpr const char* kAllBands = "All Bands";
-constexpr const char* kAllModes = "All Modes";
-
-}  // namespace
 
 // The filter commands only set the filter; the next poll searches the calls list's call.
 void Band_Click(Context& ctx, int index) {

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string_view>
 
+#include "core/Ascii.h"
 #include "core/Context.h"
 #include "core/Display.h"
+#include "core/Names.h"
 #include "search/CallScanner.h"
-#include "search/CountText.h"
+#include "core/CountText.h"
 #include "search/PollScan.h"
 #include "search/Search.h"
 
@@ -40,8 +42,8 @@ void Poll(Context& ctx) {
     if (ctx.searching) return;
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
-    w.Line1.visible = w.ModDisplay.caption != "All Modes";
-    w.Line2.visible = w.BandDisplay.caption != "All Bands";
+    w.Line1.visible = w.ModDisplay.caption != kAllModes;
+    w.Line2.visible = w.BandDisplay.caption != kAllBands;
     s.inputtext = w.inputfield.text;
     s.inputlen = static_cast<std::int32_t>(s.inputtext.size());
     removeStrayTicks(ctx);
@@ -67,9 +69,7 @@ void Poll(Context& ctx) {
 }
 
 void Convert_To_BigLetters(Context& ctx) {
-    for (char& c : ctx.state.inputtext) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-    }
+    for (char& c : ctx.state.inputtext) c = asciiUpper(c);
 }
 
 void Fill_ListSel(Context& ctx) {

@@ -3,17 +3,11 @@
 #include "core/BandTable.h"
 #include "core/Context.h"
 #include "core/LogLine.h"
+#include "core/Names.h"
 #include "search/CallMatcher.h"
 #include "search/CallScanner.h"
 
 namespace pelmar {
-
-namespace {
-
-constexpr std::string_view kAllBands = "All Bands";
-constexpr std::string_view kAllModes = "All Modes";
-
-}  // namespace
 
 bool passesFilters(const SessionState& s, std::string_view line) {
     if (s.modefilter != kAllModes && field(line, 10) != s.modefilter) return false;

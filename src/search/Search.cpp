@@ -10,16 +10,15 @@
 #include "core/Extract.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 #include "search/CallScanner.h"
-#include "search/CountText.h"
+#include "core/CountText.h"
 #include "search/PollScan.h"
 
 namespace pelmar {
 
 namespace {
 
-constexpr std::string_view kAllBands = "All Bands";
-constexpr std::string_view kAllModes = "All Modes";
 constexpr Colour kFilled = 8454016;  // light green: "Y"
 constexpr Colour kEmpty = 12632319;  // light red: "N"
 constexpr Colour kBlinkYellow = 65535;

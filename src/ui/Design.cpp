@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/MainControls.h"
+
 namespace pelmar::ui {
 
 namespace {
@@ -77,10 +79,16 @@ ControlDesign line(std::string name, int x, int y1, int y2, Colour colour) {
 
 std::string indexed(const char* array, int i) { return std::string(array) + "[" + std::to_string(i) + "]"; }
 
+// The window model in its design state: the captions of the controls and menu items it holds.
+const MainControls& model() {
+    static const MainControls controls;
+    return controls;
+}
+
 WindowDesign makeMain() {
     WindowDesign w;
     w.name = "Pelmar";
-    w.caption = "Pelmar  Add-On for MixW ";
+    w.caption = model().caption;
     w.width = 11025;
     w.height = 6825;
     w.back = 0x00C0C0C0;
@@ -102,17 +110,17 @@ WindowDesign makeMain() {
     c.push_back(label("Label2", "Info", 7080, 120, 2055, 255, kNoColour, kBlack, kVerdana975B));
     c.push_back(label("userinfo", "", 7080, 390, 2055, 300, kYellow, kBlack, kArial825B, true));
     c.push_back(label("DispConf", "", 9240, 390, 1335, 300, kYellow, kBlack, kArial825B, true));
-    c.push_back(control(K::CheckBox, "SelOpen", "open NO QSL rcvd only", 4440, 840, 2535, 255, kLightGrey,
+    c.push_back(control(K::CheckBox, "SelOpen", model().SelOpen.caption, 4440, 840, 2535, 255, kLightGrey,
                         kSysWindowText, kArial825B));
-    c.push_back(control(K::CheckBox, "AutoSelOn", "Autoselect", 4440, 1080, 1455, 255, kLightGrey, kSysWindowText,
+    c.push_back(control(K::CheckBox, "AutoSelOn", model().AutoSelOn.caption, 4440, 1080, 1455, 255, kLightGrey, kSysWindowText,
                         kArial825B));
     c.push_back(control(K::Button, "SaveButton", "Save Data", 720, 1080, 1095, 255, 0x0000FF00, kNoColour, kSans825));
     c.push_back(
         control(K::Button, "ClearButton", "Clear Screen", 2520, 1080, 1095, 255, 0x00FFFFC0, kNoColour, kSans825));
     c.push_back(label("Label15", "Band", 7080, 840, 1095, 255, kNoColour, kBlack, kArial825B));
-    c.push_back(label("BandDisplay", "band", 7080, 1035, 1095, 285, kRed, kSysHighlightText, kArial9B, true));
+    c.push_back(label("BandDisplay", model().BandDisplay.caption, 7080, 1035, 1095, 285, kRed, kSysHighlightText, kArial9B, true));
     c.push_back(label("Label13", "Mode", 8280, 840, 1095, 255, kNoColour, kBlack, kArial825B));
-    c.push_back(label("ModDisplay", "mode", 8280, 1035, 1095, 285, kRed, kSysHighlightText, kArial9B, true));
+    c.push_back(label("ModDisplay", model().ModDisplay.caption, 8280, 1035, 1095, 285, kRed, kSysHighlightText, kArial9B, true));
     c.push_back(line("Line2", 8100, 705, 1025, kRed));
     c.push_back(line("Line1", 8325, 705, 1025, kRed));
 
@@ -127,7 +135,7 @@ WindowDesign makeMain() {
     c.push_back(label("Label9", "QRG [kHz]", 4680, 1920, 1215, 255, kLightGrey, kBlack, kVerdana825B));
     c.push_back(label("Label6", "Mode", 6000, 1920, 1215, 255, kLightGrey, kBlack, kVerdana825B));
     c.push_back(label("Label7", "Line #", 7320, 1920, 735, 255, kLightGrey, kBlack, kVerdana825B));
-    c.push_back(label("Label18", "MixW2.log", 8160, 1560, 2775, 255, kNoColour, 0x000000C0, kVerdana9B));
+    c.push_back(label("Label18", model().Label18.caption, 8160, 1560, 2775, 255, kNoColour, 0x000000C0, kVerdana9B));
     c.push_back(label("Label12", "Selected", 8160, 1920, 1335, 255, kLightGrey, kBlack, kVerdana825B));
     c.push_back(label("anz", "", 8160, 2190, 1335, 255, kSysBorder, 0x00C00000, kSans825B));
     c.push_back(control(K::List, "ListSel", "", 8160, 2400, 1335, 4350, 0x0080FFFF, kRed, kSans825B));
@@ -136,9 +144,9 @@ WindowDesign makeMain() {
     c.push_back(control(K::List, "callslist", "", 9600, 2400, 1335, 4350, 0x00C0FFFF, kRed, kSans825B));
 
     // The grid: nine arrays of 15, row r at top 2280 + 300 r.
-    for (int r = 0; r < 15; ++r) {
+    for (int r = 0; r < kGridRows; ++r) {
         const int top = 2280 + 300 * r;
-        c.push_back(control(K::CheckBox, indexed("qslsflag", r), "Check1", 360, top, 255, 255, 0x00FFC0C0, kNoColour,
+        c.push_back(control(K::CheckBox, indexed("qslsflag", r), model().qslsflag[r].caption, 360, top, 255, 255, 0x00FFC0C0, kNoColour,
                             kWindowFont));
         c.push_back(label(indexed("QSLS", r), "", 840, top, 255, 255, kSysTitleText, kNoColour, kArial975B));
         c.push_back(
@@ -241,17 +249,14 @@ std::vector<MenuDesign> makeMenu() {
         {"Exit", "Exit", "FileExit"},
         {"Data", "Data", ""},
         {"ShowBackup", "Show Backup Logfiles", "Data"},
-        {"DelBakFiles", "Delete Backup LogFiles", "Data"},
-        {"SelLogFile", "Select Logfile", ""},
+        {"DelBakFiles", model().DelBakFiles.caption, "Data"},
+        {"SelLogFile", model().SelLogFile.caption, ""},
         {"dummy", std::string(97, ' '), ""},
         {"SelBand", "Select Band", ""},
     };
-    const char* bands[13] = {"All Bands", "160m", "80m", "40m", "30m", "20m", "17m",
-                             "15m",       "12m",  "10m", "6m",  "2m",  "70cm"};
-    for (int i = 0; i < 13; ++i) m.push_back({indexed("band", i), bands[i], "SelBand"});
+    for (int i = 0; i < kBandItems; ++i) m.push_back({indexed("band", i), model().band[i].caption, "SelBand"});
     m.push_back({"SelMode", "Select Mode", ""});
-    m.push_back({"mode[0]", "All Modes", "SelMode"});
-    for (int i = 1; i <= 30; ++i) m.push_back({indexed("mode", i), "-", "SelMode"});
+    for (int i = 0; i <= kModeItems; ++i) m.push_back({indexed("mode", i), model().mode[i].caption, "SelMode"});
     m.push_back({"Application", "Help", ""});
     m.push_back({"Appl_Ident", "About", "Application"});
     m.push_back({"Remark", "Liability", "Application"});
