@@ -1,6 +1,6 @@
 // The start that finds an unfinished save: the log, "temp.dat" and the marker as a crash,
 // the host or a curious user may have left them, on real files in a scratch folder.
-// Whatever they hold, the finishing either reports and leaves every file as it was, or
+// Whatever they hold, the finishing either gives up and leaves every file as it was, or
 // removes the marker having left the log alone or made it exactly the text of "temp.dat",
 // and only from a log that the save had been writing. A save cut short while it wrote the
 // log, with its marker and "temp.dat" intact, is always finished. No other file changes.
@@ -18,13 +18,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "core/Context.h"
 #include "logfiles/Crc32.h"
-#include "logfiles/Save.h"
+#include "logfiles/SaveEngine.h"
 #include "logfiles/SaveMarker.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/MessageBoxes.h"
 
 namespace {
 
@@ -108,25 +105,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeBytes(pending, markerText);
     writeBytes(other, oldText);
 
-    RecordingMessageBoxes messages;
-    FixedClock clock;
     Files files;
-    Context ctx(folder, messages, clock, files);
-    Finish_Interrupted_Save(ctx);
+    const RecoveryResult result = finishPendingSave(files, folder);
+    const bool gaveUp = result.outcome == Recovery::Unfinished;
 
     const std::optional<std::string> logAfter = readBytes(log);
     check(readBytes(temp) == (tempMissing ? std::nullopt : std::optional<std::string>(tempText)));
     check(readBytes(other) == oldText);
-    check(messages.shown.size() <= 1);
     const bool intact = markerDamage <= 4 && tempDamage <= 4;
     const bool writing = state == LogState::Old || state == LogState::HalfRewritten ||
                          state == LogState::PartlyGrown || state == LogState::New || state == LogState::NewAndHostLine;
     if (intact && writing) {
-        check(messages.shown.empty());
+        check(!gaveUp);
         check(logAfter == (state == LogState::NewAndHostLine ? *logText : newText));
     }
-    if (!messages.shown.empty()) {
-        check(messages.shown[0].title == "System Error Information");
+    if (gaveUp) {
+        check(result.failure.what != SaveProblem::None);
         check(logAfter == logText);
         check(readBytes(pending) == markerText);
         check(state != LogState::Folder || fs::is_directory(log));
@@ -137,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Made the saved text, from a log that the save the marker records may have been
         // writing: as long as its old size, or grown by the new text only, and the same
         // as the new text before the first change.
+        check(result.outcome == Recovery::Finished);
         SaveMarker seen;
         check(parseMarker(markerText, seen) == MarkerState::Complete);
         check(logText && logAfter == tempText);

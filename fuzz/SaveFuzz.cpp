@@ -1,12 +1,12 @@
-// "Save Data" on any log with any ticks, through the real save path on real files in a
-// scratch folder. Afterwards the log is, line by line, the old log but for today's date in
-// the ticked rows' empty fields 5 and 6, with every line ended by CR LF and as many lines
-// as before; or the save was refused with a message and the log kept every byte.
+// The save engine on any log with any edits, on real files in a scratch folder. Afterwards
+// the log is, line by line, the old log but for the stamp in the edited lines' empty fields
+// 5 and 6, with every line ended by CR LF and as many lines as before; or the save was
+// stopped because an edit names no line or another text than its line holds, and the log
+// kept every byte.
 //
-// Input: the log's bytes, followed by the grid at the end (read from the last byte back):
-// the number of rows, then for each row a byte choosing its line and a byte of flags
-// (1 QSL sent ticked, 2 QSL received ticked, bits 2-4 all set: the row shows another text
-// than its line holds), then the number of rows in use.
+// Input: the log's bytes, followed by the edits at the end (read from the last byte back):
+// the number of edits, then for each a byte choosing its line and a byte of flags (1 QSL
+// sent, 2 QSL received, bits 2-4 all set: the edit shows another text than its line holds).
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,11 +21,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "core/Context.h"
-#include "logfiles/Save.h"
-#include "platform/Clock.h"
+#include "core/MainControls.h"
+#include "logfiles/SaveEngine.h"
 #include "platform/Files.h"
-#include "platform/MessageBoxes.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ namespace fs = std::filesystem;
 using namespace pelmar;
 using namespace pelmar::fuzzing;
 
-constexpr std::string_view kStamp = "20050314";  // FixedClock's date
+constexpr std::string_view kStamp = "20050314";
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,7 +83,7 @@ bool onlyStampsAdded(const std::string& saved, const std::string& old) {
     return false;
 }
 
-struct Row {
+struct Edit {
     std::uint8_t lineChoice;
     std::uint8_t flags;
 };
@@ -94,9 +92,8 @@ struct Row {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider fdp(data, size);
-    std::vector<Row> rows(fdp.ConsumeIntegralInRange<std::size_t>(0, kGridRows));
-    for (Row& r : rows) r = {fdp.ConsumeIntegral<std::uint8_t>(), fdp.ConsumeIntegral<std::uint8_t>()};
-    const int inUse = static_cast<int>(fdp.ConsumeIntegralInRange<std::size_t>(0, rows.size()));
+    std::vector<Edit> edits(fdp.ConsumeIntegralInRange<std::size_t>(0, kGridRows));
+    for (Edit& e : edits) e = {fdp.ConsumeIntegral<std::uint8_t>(), fdp.ConsumeIntegral<std::uint8_t>()};
     const std::string log = fdp.ConsumeRemainingBytesAsString();
     const std::vector<std::string> lines = referenceLines(log);
 
@@ -106,52 +103,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(folder / "temp.dat.pending", ec);
     writeBytes(folder / "MixW2.log", log);
 
-    RecordingMessageBoxes messages;
-    FixedClock clock;
-    Files files;
-    Context ctx(folder, messages, clock, files);
-    ctx.state.logname = "MixW2.log";
-    // The grid as a search leaves it: line numbers, the lines' texts and the ticks.
-    std::vector<std::size_t> lineOf(rows.size());
+    // The edits as a save makes them from ticked rows: line numbers and the lines' texts.
+    std::vector<LogEdit> request;
+    std::vector<std::size_t> lineOf(edits.size());
     bool refused = false;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::size_t n = rows[r].lineChoice % (lines.size() + 2);  // 0 and beyond the end name no line
-        const bool sent = rows[r].flags & 1, rcvd = rows[r].flags & 2;
-        const bool otherText = ((rows[r].flags >> 2) & 7) == 7;
-        lineOf[r] = n;
-        ctx.win.qsoindex[r].caption = n == 0 ? "" : std::to_string(n);
-        ctx.win.qsoline[r] = n >= 1 && n <= lines.size() ? lines[n - 1] : "";
-        if (otherText) ctx.win.qsoline[r] += "x";
-        ctx.win.qslsflag[r].ticked = sent;
-        ctx.win.qslflag[r].ticked = rcvd;
-        if (static_cast<int>(r) < inUse && (sent || rcvd) && (n < 1 || n > lines.size() || otherText)) refused = true;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        const std::size_t n = edits[i].lineChoice % (lines.size() + 2);  // 0 and beyond the end name no line
+        const bool otherText = ((edits[i].flags >> 2) & 7) == 7;
+        lineOf[i] = n;
+        LogEdit e;
+        e.line = static_cast<std::int64_t>(n);
+        e.shown = n >= 1 && n <= lines.size() ? lines[n - 1] : "";
+        if (otherText) e.shown += "x";
+        e.sent = edits[i].flags & 1;
+        e.received = edits[i].flags & 2;
+        if (n < 1 || n > lines.size() || otherText) refused = true;
+        request.push_back(std::move(e));
     }
-    ctx.state.rowcount = inUse;
 
-    Save_QSL_Marks(ctx);
+    Files files;
+    const SaveResult result = saveEdits(files, folder, "MixW2.log", request, kStamp);
     const std::string after = readBytes(folder / "MixW2.log");
 
-    if (inUse == 0) {
-        check(messages.shown.size() == 1 && messages.shown[0].text == "Wrong selection, nothing to save!");
-        check(after == log);
-        return 0;
-    }
     if (refused) {
-        check(messages.shown.size() == 1 && messages.shown[0].title == "System Error Information");
+        check(result.outcome == SaveOutcome::Stopped && result.failure.what == SaveProblem::LineChanged);
         check(after == log);
         check(!fs::exists(folder / "temp.dat.pending"));
         return 0;
     }
-    check(messages.shown.empty());
-    check(ctx.state.rowcount == 0);
+    check(result.outcome == SaveOutcome::Saved);
     check(!fs::exists(folder / "temp.dat.pending"));
 
     std::string expected;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
-        for (int r = 0; r < inUse; ++r) {
-            if (lineOf[static_cast<std::size_t>(r)] != i + 1) continue;
-            const std::uint8_t flags = rows[static_cast<std::size_t>(r)].flags;
+        for (std::size_t e = 0; e < edits.size(); ++e) {
+            if (lineOf[e] != i + 1) continue;
+            const std::uint8_t flags = edits[e].flags;
             if (flags & 1) referenceStamp(line, 4);
             if (flags & 2) referenceStamp(line, 5);
         }

@@ -6,6 +6,7 @@
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
+#include "logfiles/OpenAnew.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view kMarkerLine = "Rq4Tn8Wd2Hm6";
 
 bool writeBackupMarker(Context& ctx, std::string* reason) {
-    auto out = openAnew(ctx, ctx.appPath(kBackupMarkerFile), reason);
+    auto out = openAnew(ctx.files, ctx.logPath(), ctx.appPath(kBackupMarkerFile), reason);
     if (!out) return false;
     LineWriter writer(*out);
     if (!writer.writeLine(kMarkerLine) || !writer.flush() || !out->close()) {
@@ -28,15 +29,6 @@ bool writeBackupMarker(Context& ctx, std::string* reason) {
 }  // namespace
 
 std::string baseName(const std::string& logname) { return logname.substr(0, logname.find('.')); }
-
-std::unique_ptr<OutputFile> openAnew(Context& ctx, const fs::path& path, std::string* reason) {
-    // Emptying it would empty the log, as when the log is a link to a backup or to temp.dat.
-    if (sameFile(ctx.files.status(path), ctx.files.status(ctx.logPath()))) {
-        if (reason) *reason = kIsTheLog;
-        return nullptr;
-    }
-    return ctx.files.openWrite(path, WriteMode::Truncate, reason);
-}
 
 void Load_Calls_List(Context& ctx) {
     SessionState& s = ctx.state;
@@ -100,7 +92,7 @@ void Backup_Logfile(Context& ctx) {
     // backslash where the file system allows one.
     fs::path target = ctx.appPath(kBackupFolder) / ctx.state.backupname.substr(1);
     std::string reason;
-    auto out = openAnew(ctx, target, &reason);
+    auto out = openAnew(ctx.files, ctx.logPath(), target, &reason);
     LineCopy copy = copyLines(*input, out.get());
     if (out && reason.empty() && (copy.writeFailed || !out->close())) reason = out->error();
     if (copy.readFailed) {

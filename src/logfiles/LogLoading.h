@@ -1,10 +1,6 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
 #include <string>
-
-#include "platform/Files.h"
 
 namespace pelmar {
 
@@ -27,9 +23,5 @@ void resetFilters(Context& ctx);
 
 // The log's name up to its first ".", as the window shows it and the backups begin.
 std::string baseName(const std::string& logname);
-
-// Creates or empties a file that Pelmar writes anew (a backup, a marker, "temp.dat"); a path
-// that leads to the current log is refused. Null with *reason set on failure.
-std::unique_ptr<OutputFile> openAnew(Context& ctx, const std::filesystem::path& path, std::string* reason);
 
 }  // namespace pelmar

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Files.h"
+
+namespace pelmar {
+
+// Creates or empties a file that Pelmar writes anew (a backup, a marker, "temp.dat"); a path
+// that leads to the log `log` is refused. Null with *reason set on failure.
+std::unique_ptr<OutputFile> openAnew(Files& files, const std::filesystem::path& log, const std::filesystem::path& path,
+                                     std::string* reason);
+
+}  // namespace pelmar
