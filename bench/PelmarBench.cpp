@@ -23,6 +23,7 @@
 #include "logfiles/StartUp.h"
 #include "platform/LineReader.h"
 #include "search/Poll.h"
+#include "testing/CountingFiles.h"
 
 namespace fs = std::filesystem;
 using namespace pelmar;
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
 
     SilentMessages messages;
     SystemClock clock;
-    CountingFiles files;
+    testing::CountingFiles files;
     const std::string call = middleCall(files, log);
     std::vector<Row> rows;
 

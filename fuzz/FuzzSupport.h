@@ -1,7 +1,7 @@
 #pragma once
 
-// What the fuzz targets share: files in memory, a scratch folder on disk and the check
-// that stops the run on a finding.
+// What the fuzz targets share beyond the test doubles: an output file in memory, a scratch
+// folder on disk and the check that stops the run on a finding.
 
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/Files.h"
+#include "testing/MemoryInput.h"
 
 namespace pelmar::fuzzing {
 
@@ -22,23 +23,7 @@ inline void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Serves a text in pieces of a chosen size, to cross block edges anywhere.
-class MemoryInput : public InputFile {
-public:
-    MemoryInput(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
-    long long read(char* buffer, std::size_t size) override {
-        std::size_t n = std::min({size, piece_, text_.size() - pos_});
-        std::memcpy(buffer, text_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<long long>(n);
-    }
-    std::string error() const override { return {}; }
-
-private:
-    std::string_view text_;
-    std::size_t piece_;
-    std::size_t pos_ = 0;
-};
+using testing::MemoryInput;
 
 class MemoryOutput : public OutputFile {
 public:

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <random>
 
-#include "MemoryInput.h"
 #include "platform/LineReader.h"
 #include "search/CallMatcher.h"
 #include "search/CallScanner.h"
+#include "testing/MemoryInput.h"
 
 namespace pelmar {
 namespace {

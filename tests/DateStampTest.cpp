@@ -6,6 +6,7 @@
 namespace pelmar {
 namespace {
 
+using testing::FixedClock;
 using testing::Harness;
 
 TEST(DetectDateOrder, FirstSeparatorFoundWins) {

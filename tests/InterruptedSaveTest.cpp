@@ -21,6 +21,7 @@ namespace {
 using testing::crlf;
 using testing::kStamp;
 using testing::readFile;
+using testing::RecordingMessageBoxes;
 using testing::SaveFixture;
 using testing::ScriptedFiles;
 using testing::writeFile;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <random>
 
-#include "MemoryInput.h"
 #include "platform/LineReader.h"
+#include "testing/MemoryInput.h"
 
 namespace pelmar {
 namespace {

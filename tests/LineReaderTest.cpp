@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "MemoryInput.h"
 #include "platform/LineReader.h"
+#include "testing/MemoryInput.h"
 
 namespace pelmar {
 namespace {

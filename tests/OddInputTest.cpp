@@ -24,6 +24,7 @@ namespace {
 using testing::crlf;
 using testing::Harness;
 using testing::readFile;
+using testing::RecordingMessageBoxes;
 using testing::writeFile;
 
 const std::string kStamp = "20050314";  // the fixed clock's date

@@ -8,6 +8,7 @@ namespace pelmar {
 namespace {
 
 using testing::crlf;
+using testing::FixedClock;
 using testing::kStamp;
 using testing::readFile;
 using testing::SaveFixture;

@@ -13,6 +13,7 @@ namespace {
 
 using testing::crlf;
 using testing::qso;
+using testing::RecordingMessageBoxes;
 using testing::SearchHarness;
 
 constexpr Colour kGreen = 8454016;

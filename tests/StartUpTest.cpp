@@ -9,6 +9,7 @@ namespace pelmar {
 namespace {
 
 using testing::crlf;
+using testing::FixedClock;
 using testing::Harness;
 using testing::readFile;
 using testing::writeFile;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/Context.h"
-#include "platform/Clock.h"
-#include "platform/Files.h"
-#include "platform/MessageBoxes.h"
+#include "testing/CountingFiles.h"
+#include "testing/FixedClock.h"
+#include "testing/RecordingMessageBoxes.h"
 
 namespace pelmar::testing {
 

@@ -10,6 +10,7 @@
 
 #include "core/Context.h"
 #include "logfiles/StartUp.h"
+#include "testing/RecordingMessageBoxes.h"
 #include "ui/DesignBuilder.h"
 #include "ui/MainWindow.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     // No one can answer a box here: each is recorded and answered Yes.
-    pelmar::RecordingMessageBoxes messages;
+    pelmar::testing::RecordingMessageBoxes messages;
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(QDir(args.at(1)).absolutePath().toStdU16String(), messages, clock, files);

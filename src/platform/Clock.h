@@ -32,22 +32,6 @@ public:
     std::string timeText() const override;
 };
 
-// Test double: a fixed moment and fixed regional texts.
-class FixedClock : public Clock {
-public:
-    FixedClock() = default;
-    FixedClock(LocalDateTime at, std::string date, std::string time)
-        : moment(at), dateText(std::move(date)), clockText(std::move(time)) {}
-
-    LocalDateTime now() const override { return moment; }
-    std::string shortDateText() const override { return dateText; }
-    std::string timeText() const override { return clockText; }
-
-    LocalDateTime moment{2005, 3, 14, 12, 30, 45};
-    std::string dateText = "14.03.2005";
-    std::string clockText = "12:30:45";
-};
-
 std::string eightDigitDate(const LocalDateTime& t);  // YYYYMMDD
 std::string fourDigitTime(const LocalDateTime& t);   // hhmm
 

@@ -179,10 +179,6 @@ private:
     std::string error_;
 };
 
-bool contains(const std::vector<fs::path>& paths, const fs::path& path) {
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
-}
-
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
@@ -302,24 +298,6 @@ bool Files::syncFolder(const fs::path& path, std::string* reason) {
     ::close(fd);
     return ok;
 #endif
-}
-
-std::unique_ptr<InputFile> CountingFiles::openRead(const fs::path& path, std::string* reason) {
-    ++reads;
-    if (contains(failReading, path)) {
-        setReason(reason, EACCES);
-        return nullptr;
-    }
-    return Files::openRead(path, reason);
-}
-
-std::unique_ptr<OutputFile> CountingFiles::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
-    ++writes;
-    if (contains(failWriting, path)) {
-        setReason(reason, EACCES);
-        return nullptr;
-    }
-    return Files::openWrite(path, mode, reason);
 }
 
 std::string displayPath(const fs::path& path) {

@@ -80,18 +80,6 @@ public:
     virtual bool syncFolder(const fs::path& path, std::string* reason);
 };
 
-// Test double: the real disk, counting reads and failing on request.
-class CountingFiles : public Files {
-public:
-    std::unique_ptr<InputFile> openRead(const fs::path& path, std::string* reason) override;
-    std::unique_ptr<OutputFile> openWrite(const fs::path& path, WriteMode mode, std::string* reason) override;
-
-    int reads = 0;
-    int writes = 0;
-    std::vector<fs::path> failReading;  // openRead of these fails
-    std::vector<fs::path> failWriting;  // openWrite of these fails
-};
-
 // The native path for messages.
 std::string displayPath(const fs::path& path);
 

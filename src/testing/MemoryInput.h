@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/Files.h"
 
@@ -12,8 +13,8 @@ namespace pelmar::testing {
 // fails after `failAt` bytes when asked.
 class MemoryInput : public InputFile {
 public:
-    MemoryInput(std::string text, std::size_t piece, std::size_t failAt = std::string::npos)
-        : text_(std::move(text)), piece_(piece), failAt_(failAt) {}
+    MemoryInput(std::string_view text, std::size_t piece, std::size_t failAt = std::string::npos)
+        : text_(text), piece_(piece), failAt_(failAt) {}
     long long read(char* buffer, std::size_t size) override {
         if (pos_ >= failAt_) return -1;
         std::size_t n = std::min({size, piece_, text_.size() - pos_, failAt_ - pos_});
