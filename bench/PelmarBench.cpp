@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "LogGenerator.h"
+#include "commands/Events.h"
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/LogLine.h"
 #include "logfiles/Save.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 #include "platform/LineReader.h"
 #include "search/Poll.h"
 #include "testing/CountingFiles.h"
@@ -146,6 +147,7 @@ int measureMemory(const fs::path& folder, const std::string& call) {
     SystemClock clock;
     Files files;
     Context ctx(folder, messages, clock, files);
+    Connect_Selection_Handlers(ctx);
     Start_Up(ctx);
     ctx.win.inputfield.text = call;
     Poll(ctx);
@@ -191,6 +193,7 @@ int main(int argc, char** argv) {
         std::vector<Seconds> ours, base;
         for (int r = 0; r <= runs; ++r) {
             Context ctx(folder, messages, clock, files);
+            Connect_Selection_Handlers(ctx);
             Seconds t = timeIt([&] { Start_Up(ctx); });
             Seconds b = timeIt([&] {
                 shell("cp " + shellQuoted(log) + " " + shellQuoted(folder / "baseline.bak") + " && cut -d';' -f2 " +
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
     }
 
     Context ctx(folder, messages, clock, files);
+    Connect_Selection_Handlers(ctx);
     Start_Up(ctx);
     auto searchFresh = [&] {
         Clear_Display(ctx);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "logfiles/BackupList.h"
+#include "commands/BackupList.h"
 
 namespace pelmar {
 namespace {

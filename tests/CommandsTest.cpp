@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "search/Commands.h"
+#include "commands/Commands.h"
 
 namespace pelmar {
 namespace {

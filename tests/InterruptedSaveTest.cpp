@@ -13,7 +13,7 @@
 #include "logfiles/Crc32.h"
 #include "logfiles/Save.h"
 #include "logfiles/SaveMarker.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 
 namespace pelmar {
 namespace {

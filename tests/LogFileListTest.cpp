@@ -8,8 +8,9 @@
 
 #include "ScriptedFiles.h"
 #include "TestSupport.h"
-#include "logfiles/LogFileList.h"
-#include "logfiles/StartUp.h"
+#include "commands/LogFileList.h"
+#include "logfiles/FileNamesFromFolder.h"
+#include "commands/StartUp.h"
 
 namespace pelmar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "logfiles/ModesFile.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 
 namespace pelmar {
 namespace {

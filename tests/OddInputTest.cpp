@@ -7,12 +7,12 @@
 #endif
 
 #include "TestSupport.h"
-#include "logfiles/BackupList.h"
-#include "logfiles/LogFileList.h"
+#include "commands/BackupList.h"
+#include "commands/LogFileList.h"
 #include "logfiles/LogLoading.h"
 #include "logfiles/ModesFile.h"
 #include "logfiles/Save.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 #include "search/Poll.h"
 
 // Files Pelmar did not write, through start-up, the poll and search, and the save: each

@@ -21,7 +21,10 @@ struct SaveFixture {
     ScriptedFiles files;
     Context ctx{folder.path(), messages, clock, files};
 
-    SaveFixture() { ctx.state.logname = "MixW2.log"; }
+    SaveFixture() {
+        Connect_Selection_Handlers(ctx);
+        ctx.state.logname = "MixW2.log";
+    }
 
     fs::path path(const std::string& name) const { return folder.path() / name; }
     fs::path log() const { return path("MixW2.log"); }

@@ -2,7 +2,7 @@
 
 #include "SaveFixture.h"
 #include "logfiles/Save.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 
 namespace pelmar {
 namespace {

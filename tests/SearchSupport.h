@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 #include "search/Poll.h"
 
 namespace pelmar::testing {

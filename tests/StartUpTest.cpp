@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "logfiles/LogFileList.h"
+#include "commands/LogFileList.h"
+#include "commands/StartUp.h"
 #include "logfiles/LogLoading.h"
-#include "logfiles/StartUp.h"
 
 namespace pelmar {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/Events.h"
 #include "core/Context.h"
 #include "testing/CountingFiles.h"
 #include "testing/FixedClock.h"
@@ -53,13 +54,15 @@ inline std::string crlf(const std::vector<std::string>& lines) {
     return text;
 }
 
-// An application folder with a context over test doubles.
+// An application folder with a context over test doubles, its list handlers connected.
 struct Harness {
     TempFolder folder;
     RecordingMessageBoxes messages;
     FixedClock clock;
     CountingFiles files;
     Context ctx{folder.path(), messages, clock, files};
+
+    Harness() { Connect_Selection_Handlers(ctx); }
 
     fs::path path(const std::string& name) const { return folder.path() / name; }
     void writeLog(const std::string& bytes, const std::string& name = "MixW2.log") { writeFile(path(name), bytes); }

@@ -8,8 +8,9 @@
 #include <QTest>
 #include <cstdio>
 
+#include "commands/Events.h"
+#include "commands/StartUp.h"
 #include "core/Context.h"
-#include "logfiles/StartUp.h"
 #include "testing/RecordingMessageBoxes.h"
 #include "ui/DesignBuilder.h"
 #include "ui/MainWindow.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(QDir(args.at(1)).absolutePath().toStdU16String(), messages, clock, files);
+    pelmar::Connect_Selection_Handlers(ctx);
     pelmar::Start_Up(ctx);
 
     pelmar::ui::MainWindow window(ctx);

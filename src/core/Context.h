@@ -43,9 +43,8 @@ struct Context {
     MessageBoxes& messages;
     Clock& clock;
     Files& files;
-    // True while a poll's list fill and search run. A modal box opened meanwhile may
-    // deliver timer ticks, and those polls must not start a second search.
-    bool searching = false;
+    // Handlers running now: above 1 only behind a modal box (see HandlerScope).
+    int handlersRunning = 0;
     // The list fill's pass over the log, which the search of the same poll uses instead of
     // reading the log again when it was made for the same text, filters and file state.
     std::shared_ptr<PollScan> pollScan;

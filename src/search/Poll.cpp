@@ -7,6 +7,7 @@
 #include "core/Ascii.h"
 #include "core/Context.h"
 #include "core/Display.h"
+#include "core/HandlerScope.h"
 #include "core/Names.h"
 #include "search/CallScanner.h"
 #include "core/CountText.h"
@@ -37,9 +38,11 @@ void removeStrayTicks(Context& ctx) {
 }  // namespace
 
 void Poll(Context& ctx) {
-    // A modal box of the list fill or the search delivers ticks of its own; such a poll
-    // must neither start a second search nor change the text the running one compares.
-    if (ctx.searching) return;
+    // A modal box of the list fill, the search or another handler delivers ticks of its
+    // own; such a poll must neither start a second search nor change what the box's
+    // handler works on.
+    const HandlerScope running(ctx);
+    if (running.behindAnother()) return;
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
     w.Line1.visible = w.ModDisplay.caption != kAllModes;
@@ -62,10 +65,8 @@ void Poll(Context& ctx) {
     s.lastinputlen = s.inputlen;
     Convert_To_BigLetters(ctx);
     w.stncall.tag = s.inputtext;
-    ctx.searching = true;
     Fill_ListSel(ctx);
     Search_QSOs(ctx);
-    ctx.searching = false;
 }
 
 void Convert_To_BigLetters(Context& ctx) {

@@ -6,7 +6,7 @@ struct Context;
 
 // One MasterTimer tick: filter marks, stray ticks, and on changed input a cleared grid,
 // the "Selected" list and the search. A poll with unchanged input reads no file; a poll
-// delivered while a list fill or search runs (behind a modal box) does nothing. Cannot fail.
+// delivered while another handler runs (behind a modal box) does nothing. Cannot fail.
 void Poll(Context& ctx);
 // Upper-cases a to z of `inputtext`; every other byte stays.
 void Convert_To_BigLetters(Context& ctx);

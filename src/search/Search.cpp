@@ -7,6 +7,7 @@
 
 #include "core/Context.h"
 #include "core/Display.h"
+#include "core/HandlerScope.h"
 #include "core/Extract.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
@@ -139,6 +140,8 @@ void Overflow_Display(Context& ctx) {
 }
 
 void Blink_Tick(Context& ctx) {
+    const HandlerScope running(ctx);
+    if (running.behindAnother()) return;
     Label& status = ctx.win.userinfo;
     status.textColour = status.textColour == kBlack ? kBlinkYellow : kBlack;
 }

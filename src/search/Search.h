@@ -14,7 +14,8 @@ void Search_QSOs(Context& ctx);
 void Display_QSO(Context& ctx);
 // "Display Overflow / More then 15 QSO"
 void Overflow_Display(Context& ctx);
-// One Blinktimer tick: toggles the status text between black and yellow.
+// One Blinktimer tick: toggles the status text between black and yellow; does nothing
+// while another handler runs (behind a modal box).
 void Blink_Tick(Context& ctx);
 
 }  // namespace pelmar

@@ -3,8 +3,8 @@
 #include <QListView>
 #include <QStringListModel>
 
-#include "core/Context.h"
-#include "logfiles/BackupList.h"
+#include "commands/BackupList.h"
+#include "commands/Events.h"
 #include "ui/ShownText.h"
 
 namespace pelmar::ui {
@@ -20,7 +20,7 @@ BackupFilesWindow::BackupFilesWindow(Context& ctx) : DesignWindow(backupFilesDes
     // without anything being selected.
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, list](const QItemSelection&, const QItemSelection&) {
-                if (list->selectionModel()->hasSelection()) BackupDir_Click(ctx_);
+                if (list->selectionModel()->hasSelection()) Handle_Event(ctx_, [this] { BackupDir_Click(ctx_); });
             });
     list->setFocus();
 }

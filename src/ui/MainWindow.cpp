@@ -11,13 +11,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "commands/Commands.h"
+#include "commands/Events.h"
+#include "commands/LogFileList.h"
+#include "commands/Timers.h"
 #include "core/Context.h"
-#include "logfiles/LogFileList.h"
-#include "logfiles/Save.h"
 #include "platform/Cp1252.h"
-#include "search/Commands.h"
-#include "search/Poll.h"
-#include "search/Search.h"
 #include "ui/BackupFilesWindow.h"
 #include "ui/DesignBuilder.h"
 #include "ui/DesignLabel.h"
@@ -72,7 +71,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     line2_ = control("Line2");
 
     connect(static_cast<QPushButton*>(control("SaveButton")), &QPushButton::clicked, this,
-            [this] { handle([this] { Save_QSL_Marks(ctx_); }); });
+            [this] { handle([this] { SaveButton_Click(ctx_); }); });
     connect(static_cast<QPushButton*>(control("ClearButton")), &QPushButton::clicked, this,
             [this] { handle([this] { ClearButton_Click(ctx_); }); });
     connect(static_cast<DesignLabel*>(control("BandDisplay")), &DesignLabel::clicked, this,
@@ -82,8 +81,8 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
 
     masterTimer_ = new QTimer(this);
     blinkTimer_ = new QTimer(this);
-    connect(masterTimer_, &QTimer::timeout, this, [this] { onTick([this] { Poll(ctx_); }); });
-    connect(blinkTimer_, &QTimer::timeout, this, [this] { onTick([this] { Blink_Tick(ctx_); }); });
+    connect(masterTimer_, &QTimer::timeout, this, [this] { onTick([this] { MasterTimer_Timer(ctx_); }); });
+    connect(blinkTimer_, &QTimer::timeout, this, [this] { onTick([this] { Blinktimer_Timer(ctx_); }); });
 
     keepKeyboardFlow();
     input_->setFocus();
@@ -101,17 +100,16 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::handle(const std::function<void()>& procedure) {
-    ++depth_;
-    procedure();
-    --depth_;
+    Handle_Event(ctx_, procedure);
     refresh();
 }
 
-// A tick is not handled while another handler runs (it can only arrive while that handler
-// waits for a modal message box).
+// A tick's handler does nothing while another handler waits for a modal message box; the
+// redraw after it then finds nothing changed.
 void MainWindow::onTick(const std::function<void()>& procedure) {
-    if (depth_ > 0 || closed_) return;
-    handle(procedure);
+    if (closed_) return;
+    procedure();
+    refresh();
 }
 
 void MainWindow::bindLabels() {

@@ -85,8 +85,9 @@ private:
         bool visible;
     };
 
-    // Runs a procedure as one event, then redraws.
+    // Runs a handler as one event, then redraws.
     void handle(const std::function<void()>& procedure);
+    // Runs a timer's handler, then redraws; after the window has closed, nothing.
     void onTick(const std::function<void()>& procedure);
     void bindLabels();
     void bindCheckBoxes();
@@ -115,7 +116,6 @@ private:
     QWidget* line1_;
     QWidget* line2_;
     std::string caption_;
-    int depth_ = 0;          // handlers running; a modal box inside one may deliver ticks
     bool syncingLists_ = false;
     bool closed_ = false;
     QPointer<DesignWindow> autorInfo_;

@@ -5,9 +5,10 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "commands/Events.h"
+#include "commands/StartUp.h"
 #include "core/Context.h"
 #include "core/Messages.h"
-#include "logfiles/StartUp.h"
 #include "ui/DesignBuilder.h"
 #include "ui/LogFolder.h"
 #include "ui/MainWindow.h"
@@ -23,6 +24,7 @@ int runOn(const QString& folder, pelmar::ui::LogFolder& folders, QString& next) 
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(appFolder, messages, clock, files);
+    pelmar::Connect_Selection_Handlers(ctx);
     pelmar::Start_Up(ctx);
 
     pelmar::ui::MainWindow window(ctx);

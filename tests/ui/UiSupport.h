@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "TestSupport.h"
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 #include "ui/MainWindow.h"
 
 // GoogleTest prints a QString in a failure message as its text.

@@ -1,4 +1,4 @@
-#include "logfiles/BackupList.h"
+#include "commands/BackupList.h"
 
 #include <algorithm>
 

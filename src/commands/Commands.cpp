@@ -1,10 +1,11 @@
-#include "search/Commands.h"
+#include "commands/Commands.h"
 
+#include "commands/CallsList.h"
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/Messages.h"
 #include "core/Names.h"
-#include "search/CallsList.h"
+#include "logfiles/Save.h"
 
 namespace pelmar {
 
@@ -46,6 +47,8 @@ void ClearButton_Click(Context& ctx) {
     ctx.win.ListSel.clear();
     ctx.win.callslist.setSelectedIndex(-1);
 }
+
+void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
 
 bool Last_Call_Before_Exit(Context& ctx) {
     return ctx.messages.askYesNo(kExitQuestion, kExitTitle);

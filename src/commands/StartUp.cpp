@@ -1,4 +1,4 @@
-#include "logfiles/StartUp.h"
+#include "commands/StartUp.h"
 
 #include "core/Context.h"
 #include "core/Names.h"

@@ -1,4 +1,4 @@
-#include "search/CallsList.h"
+#include "commands/CallsList.h"
 
 #include "core/Context.h"
 #include "core/Display.h"

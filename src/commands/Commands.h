@@ -11,6 +11,7 @@ void BandDisplay_Click(Context& ctx);      // drops the band filter
 void ModDisplay_Click(Context& ctx);       // drops the mode filter
 void SelOpen_Click(Context& ctx);          // after the click has toggled the tick
 void ClearButton_Click(Context& ctx);      // Clear Screen
+void SaveButton_Click(Context& ctx);       // Save Data
 // Asks the exit question; true when the main window is to close.
 bool Last_Call_Before_Exit(Context& ctx);
 

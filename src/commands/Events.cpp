@@ -1,0 +1,19 @@
+#include "commands/Events.h"
+
+#include "commands/CallsList.h"
+#include "commands/LogFileList.h"
+#include "core/HandlerScope.h"
+
+namespace pelmar {
+
+void Connect_Selection_Handlers(Context& ctx) {
+    ctx.win.callslist.setSelectionHandler([&ctx] { Callslist_Click(ctx); });
+    ctx.win.ListOfLogfiles.setSelectionHandler([&ctx] { ListOfLogfiles_Click(ctx); });
+}
+
+void Handle_Event(Context& ctx, const std::function<void()>& handler) {
+    const HandlerScope running(ctx);
+    handler();
+}
+
+}  // namespace pelmar
