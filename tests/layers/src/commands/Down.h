@@ -1,0 +1,4 @@
+#pragma once
+
+#include "logfiles/Beside.h"
+#include "search/Poll.h"

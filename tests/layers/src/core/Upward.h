@@ -1,0 +1,3 @@
+#pragma once
+
+#include "search/Poll.h"  // up

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "search/Poll.h"  // beside
+#include "core/Messages.h"

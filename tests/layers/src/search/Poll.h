@@ -1,0 +1,4 @@
+#pragma once
+
+#include "core/Messages.h"
+#include "logfiles/Beside.h"
