@@ -51,4 +51,47 @@ QsoRow MainControls::row(int r) {
             qsoband[r],  qsomode[r], qsoindex[r], qsoline[r]};
 }
 
+std::vector<ControlBinding> MainControls::bindings() {
+    std::vector<ControlBinding> table;
+    auto add = [&table](std::string name, ControlBinding::Member member) { table.push_back({std::move(name), member}); };
+    // A member's name is its name in the design.
+#define PELMAR_CONTROL(member) add(#member, &member)
+#define PELMAR_ITEM(array, i) add(#array "[" + std::to_string(i) + "]", &array[i])
+    PELMAR_CONTROL(inputfield);
+    PELMAR_CONTROL(stncall);
+    PELMAR_CONTROL(userinfo);
+    PELMAR_CONTROL(DispConf);
+    PELMAR_CONTROL(anz);
+    PELMAR_CONTROL(loginfo);
+    PELMAR_CONTROL(DispFilename);
+    PELMAR_CONTROL(Label18);
+    PELMAR_CONTROL(ModDisplay);
+    PELMAR_CONTROL(BandDisplay);
+    PELMAR_CONTROL(Line1);
+    PELMAR_CONTROL(Line2);
+    PELMAR_CONTROL(SelOpen);
+    PELMAR_CONTROL(AutoSelOn);
+    PELMAR_CONTROL(ListSel);
+    PELMAR_CONTROL(callslist);
+    PELMAR_CONTROL(ListOfLogfiles);
+    PELMAR_CONTROL(SelLogFile);
+    PELMAR_CONTROL(DelBakFiles);
+    for (int r = 0; r < kGridRows; ++r) {
+        PELMAR_ITEM(qslsflag, r);
+        PELMAR_ITEM(QSLS, r);
+        PELMAR_ITEM(qslflag, r);
+        PELMAR_ITEM(QSL, r);
+        PELMAR_ITEM(qsodate, r);
+        PELMAR_ITEM(qsotime, r);
+        PELMAR_ITEM(qsoband, r);
+        PELMAR_ITEM(qsomode, r);
+        PELMAR_ITEM(qsoindex, r);
+    }
+    for (int i = 0; i < kBandItems; ++i) PELMAR_ITEM(band, i);
+    for (int i = 0; i <= kModeItems; ++i) PELMAR_ITEM(mode, i);
+#undef PELMAR_CONTROL
+#undef PELMAR_ITEM
+    return table;
+}
+
 }  // namespace pelmar

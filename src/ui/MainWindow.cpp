@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <variant>
 
 #include "commands/Commands.h"
 #include "commands/Events.h"
@@ -42,6 +43,11 @@ QString titleText(const std::string& caption) {
 
 QString indexed(const char* array, int i) { return QString("%1[%2]").arg(array).arg(i); }
 
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixedDialogFlags()), ctx_(ctx) {
@@ -55,29 +61,8 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     buildMenus();
     addFolderChoice();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    bindLabels();
-    bindCheckBoxes();
-    input_ = static_cast<QLineEdit*>(control("inputfield"));
-    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        handle([&] { ctx_.win.inputfield.text = utf8ToCp1252(text.toStdString()); });
-    });
-    // A list's selection handling belongs to the model's list: the user's selection sets the
-    // model's selected index, which runs it, just as a selection set by a procedure does.
-    bindList("callslist", ctx_.win.callslist, TextSource::Log);
-    bindList("ListSel", ctx_.win.ListSel, TextSource::Log);
-    bindList("ListOfLogfiles", ctx_.win.ListOfLogfiles, TextSource::FileSystem);
-    line1_ = control("Line1");
-    line2_ = control("Line2");
-
-    connect(static_cast<QPushButton*>(control("SaveButton")), &QPushButton::clicked, this,
-            [this] { handle([this] { SaveButton_Click(ctx_); }); });
-    connect(static_cast<QPushButton*>(control("ClearButton")), &QPushButton::clicked, this,
-            [this] { handle([this] { ClearButton_Click(ctx_); }); });
-    connect(static_cast<DesignLabel*>(control("BandDisplay")), &DesignLabel::clicked, this,
-            [this] { handle([this] { BandDisplay_Click(ctx_); }); });
-    connect(static_cast<DesignLabel*>(control("ModDisplay")), &DesignLabel::clicked, this,
-            [this] { handle([this] { ModDisplay_Click(ctx_); }); });
+    bindControls();
+    connectCommands();
 
     masterTimer_ = new QTimer(this);
     blinkTimer_ = new QTimer(this);
@@ -112,60 +97,61 @@ void MainWindow::onTick(const std::function<void()>& procedure) {
     refresh();
 }
 
-void MainWindow::bindLabels() {
-    MainControls& w = ctx_.win;
-    auto bind = [this](const QString& name, const Label& model) {
-        labels_.push_back({&model, static_cast<DesignLabel*>(control(name))});
-    };
-    bind("stncall", w.stncall);
-    bind("userinfo", w.userinfo);
-    bind("DispConf", w.DispConf);
-    bind("anz", w.anz);
-    bind("loginfo", w.loginfo);
-    bind("DispFilename", w.DispFilename);
-    bind("Label18", w.Label18);
-    for (const char* name : {"DispFilename", "Label18"}) {
-        static_cast<DesignLabel*>(control(name))->setTextSource(TextSource::FileSystem);
-    }
-    bind("ModDisplay", w.ModDisplay);
-    bind("BandDisplay", w.BandDisplay);
-    for (int r = 0; r < kGridRows; ++r) {
-        bind(indexed("QSLS", r), w.QSLS[r]);
-        bind(indexed("QSL", r), w.QSL[r]);
-        bind(indexed("qsodate", r), w.qsodate[r]);
-        bind(indexed("qsotime", r), w.qsotime[r]);
-        bind(indexed("qsoband", r), w.qsoband[r]);
-        bind(indexed("qsomode", r), w.qsomode[r]);
-        bind(indexed("qsoindex", r), w.qsoindex[r]);
-    }
+QAction* MainWindow::action(const QString& name) const {
+    QAction* a = menuItem(name);
+    if (!a) qFatal("Pelmar: the window's design has no menu item \"%s\"", qPrintable(name));
+    return a;
 }
 
-void MainWindow::bindCheckBoxes() {
+void MainWindow::bindControls() {
     MainControls& w = ctx_.win;
+    for (const ControlBinding& b : w.bindings()) {
+        const QString name = QString::fromStdString(b.name);
+        std::visit(Overloaded{
+                       [&](Label* model) {
+                           auto* view = designControl<DesignLabel>(controls_, name);
+                           // File names are shown as the file system writes them.
+                           if (model == &w.DispFilename || model == &w.Label18) view->setTextSource(TextSource::FileSystem);
+                           labels_.push_back({model, view});
+                       },
+                       [&](CheckBox* model) { bindCheckBox(name, *model); },
+                       [&](TextBox* model) {
+                           inputModel_ = model;
+                           input_ = designControl<QLineEdit>(controls_, name);
+                       },
+                       [&](SortedListBox* model) { bindList(name, *model); },
+                       [&](Mark* model) { marks_.push_back({model, designControl<QWidget>(controls_, name)}); },
+                       [&](MenuItem* model) { menus_.push_back({model, action(name), {}, true}); },
+                   },
+                   b.member);
+    }
+    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        handle([&] { ctx_.win.inputfield.text = utf8ToCp1252(text.toStdString()); });
+    });
+}
+
+void MainWindow::bindCheckBox(const QString& name, CheckBox& model) {
+    auto* view = designControl<QCheckBox>(controls_, name);
+    checks_.push_back({&model, view});
     // A click toggles the tick first; then the control's own handling, if it has one, runs.
-    auto bind = [this](const QString& name, CheckBox& model, std::function<void()> onClick) {
-        auto* view = static_cast<QCheckBox*>(control(name));
-        checks_.push_back({&model, view});
-        connect(view, &QCheckBox::clicked, this, [this, &model, onClick](bool checked) {
-            handle([&] {
-                model.ticked = checked;
-                if (onClick) onClick();
-            });
+    std::function<void()> onClick;
+    if (&model == &ctx_.win.SelOpen) onClick = [this] { SelOpen_Click(ctx_); };
+    connect(view, &QCheckBox::clicked, this, [this, &model, onClick](bool checked) {
+        handle([&] {
+            model.ticked = checked;
+            if (onClick) onClick();
         });
-    };
-    bind("SelOpen", w.SelOpen, [this] { SelOpen_Click(ctx_); });
-    bind("AutoSelOn", w.AutoSelOn, {});
-    for (int r = 0; r < kGridRows; ++r) {
-        bind(indexed("qslsflag", r), w.qslsflag[r], {});
-        bind(indexed("qslflag", r), w.qslflag[r], {});
-    }
+    });
 }
 
-void MainWindow::bindList(const QString& name, SortedListBox& model, TextSource source) {
-    auto* view = static_cast<QListView*>(control(name));
+void MainWindow::bindList(const QString& name, SortedListBox& model) {
+    auto* view = designControl<QListView>(controls_, name);
+    const TextSource source = &model == &ctx_.win.ListOfLogfiles ? TextSource::FileSystem : TextSource::Log;
     auto* items = new ListBoxModel(model, source, view);
     view->setModel(items);
     lists_.push_back({&model, view, items});
+    // A list's selection handling belongs to the model's list: the user's selection sets the
+    // model's selected index, which runs it, just as a selection set by a procedure does.
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, view, &model](const QItemSelection&, const QItemSelection&) {
                 if (syncingLists_) return;
@@ -175,15 +161,27 @@ void MainWindow::bindList(const QString& name, SortedListBox& model, TextSource 
             });
 }
 
+// The buttons and clickable labels; the menu commands are connected with the menus.
+void MainWindow::connectCommands() {
+    connect(designControl<QPushButton>(controls_, "SaveButton"), &QPushButton::clicked, this,
+            [this] { handle([this] { SaveButton_Click(ctx_); }); });
+    connect(designControl<QPushButton>(controls_, "ClearButton"), &QPushButton::clicked, this,
+            [this] { handle([this] { ClearButton_Click(ctx_); }); });
+    connect(designControl<DesignLabel>(controls_, "BandDisplay"), &DesignLabel::clicked, this,
+            [this] { handle([this] { BandDisplay_Click(ctx_); }); });
+    connect(designControl<DesignLabel>(controls_, "ModDisplay"), &DesignLabel::clicked, this,
+            [this] { handle([this] { ModDisplay_Click(ctx_); }); });
+}
+
 // An operator works a stack of cards from the keyboard: after Save Data, Clear Screen and a
 // choice in the log-file list the next call is typed straight away. Connected after the
 // commands, so the focus moves once they have run.
 void MainWindow::keepKeyboardFlow() {
     auto backToInput = [this] { input_->setFocus(Qt::OtherFocusReason); };
     for (const char* button : {"SaveButton", "ClearButton"}) {
-        connect(static_cast<QPushButton*>(control(button)), &QPushButton::clicked, this, backToInput);
+        connect(designControl<QPushButton>(controls_, button), &QPushButton::clicked, this, backToInput);
     }
-    auto* logFiles = static_cast<QListView*>(control("ListOfLogfiles"));
+    auto* logFiles = designControl<QListView>(controls_, "ListOfLogfiles");
     connect(logFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, backToInput] {
         if (!syncingLists_ && !ctx_.win.ListOfLogfiles.visible) backToInput();
     });
@@ -216,7 +214,7 @@ void MainWindow::buildMenus() {
     }
 
     auto command = [this](const QString& name, std::function<void()> procedure) {
-        connect(actions_.value(name), &QAction::triggered, this, [this, procedure] { handle(procedure); });
+        connect(action(name), &QAction::triggered, this, [this, procedure] { handle(procedure); });
     };
     command("Exit", [this] {
         if (Last_Call_Before_Exit(ctx_)) close();
@@ -231,14 +229,6 @@ void MainWindow::buildMenus() {
     for (int i = 0; i < kBandItems; ++i) command(indexed("band", i), [this, i] { Band_Click(ctx_, i); });
     for (int i = 0; i <= kModeItems; ++i) command(indexed("mode", i), [this, i] { Mode_Click(ctx_, i); });
 
-    MainControls& w = ctx_.win;
-    auto bind = [this](const QString& name, const MenuItem& model) {
-        menus_.push_back({&model, actions_.value(name), {}, true});
-    };
-    bind("SelLogFile", w.SelLogFile);
-    bind("DelBakFiles", w.DelBakFiles);
-    for (int i = 0; i < kBandItems; ++i) bind(indexed("band", i), w.band[i]);
-    for (int i = 0; i <= kModeItems; ++i) bind(indexed("mode", i), w.mode[i]);
 }
 
 // Not of the window's design: this is how an installed program is pointed at another log
@@ -251,7 +241,7 @@ void MainWindow::addFolderChoice() {
     choose->setObjectName("ChooseFolder");
     actions_.insert("ChooseFolder", choose);
     connect(choose, &QAction::triggered, this, &MainWindow::chooseFolderRequested);
-    control("Label19")->setToolTip(shownPath(ctx_.appFolder));
+    designControl<QWidget>(controls_, "Label19")->setToolTip(shownPath(ctx_.appFolder));
 }
 
 // At most one window of each kind: showing an open one brings it to the front.
@@ -284,14 +274,15 @@ void MainWindow::refresh() {
     }
     refreshInput();
     refreshLists();
-    if (line1_->isVisibleTo(inner_) != ctx_.win.Line1.visible) line1_->setVisible(ctx_.win.Line1.visible);
-    if (line2_->isVisibleTo(inner_) != ctx_.win.Line2.visible) line2_->setVisible(ctx_.win.Line2.visible);
+    for (const MarkBinding& b : marks_) {
+        if (b.view->isVisibleTo(inner_) != b.model->visible) b.view->setVisible(b.model->visible);
+    }
     refreshMenus();
     refreshTimers();
 }
 
 void MainWindow::refreshInput() {
-    const std::string& model = ctx_.win.inputfield.text;
+    const std::string& model = inputModel_->text;
     if (model == inputShown_) return;
     inputShown_ = model;
     const QString text = fromModel(model);

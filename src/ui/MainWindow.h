@@ -14,8 +14,10 @@ namespace pelmar {
 struct Context;
 struct CheckBox;
 struct Label;
-struct Timer;
+struct Mark;
 struct MenuItem;
+struct TextBox;
+struct Timer;
 class SortedListBox;
 }  // namespace pelmar
 
@@ -84,15 +86,23 @@ private:
         std::string caption;
         bool visible;
     };
+    struct MarkBinding {
+        const Mark* model;
+        QWidget* view;
+    };
 
     // Runs a handler as one event, then redraws.
     void handle(const std::function<void()>& procedure);
     // Runs a timer's handler, then redraws; after the window has closed, nothing.
     void onTick(const std::function<void()>& procedure);
-    void bindLabels();
-    void bindCheckBoxes();
-    void bindList(const QString& name, SortedListBox& model, TextSource source);
+    // Binds every control of the model's table to the widget or menu item of its name.
+    void bindControls();
+    void bindCheckBox(const QString& name, CheckBox& model);
+    void bindList(const QString& name, SortedListBox& model);
     void buildMenus();
+    void connectCommands();
+    // The menu item of that name; a design without it is a fault that stops the program.
+    QAction* action(const QString& name) const;
     void keepKeyboardFlow();
     void addFolderChoice();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
@@ -109,12 +119,12 @@ private:
     std::vector<CheckBinding> checks_;
     std::vector<ListBinding> lists_;
     std::vector<MenuBinding> menus_;
-    QLineEdit* input_;
+    std::vector<MarkBinding> marks_;
+    const TextBox* inputModel_ = nullptr;
+    QLineEdit* input_ = nullptr;
     std::string inputShown_;  // the model text the input box was last drawn from
     QTimer* masterTimer_;
     QTimer* blinkTimer_;
-    QWidget* line1_;
-    QWidget* line2_;
     std::string caption_;
     bool syncingLists_ = false;
     bool closed_ = false;
