@@ -2,17 +2,22 @@
 
 // How data flows through Pelmar.
 //
-// Start-up reads the log once into the "List of Calls" and copies it into a dated backup.
-// From then on the MasterTimer drives everything: every 200 ms the poll looks at the input
-// box; when its text differs from the text of the last search, the poll upper-cases a copy,
-// fills the "Selected" list with the log lines whose call begins with it, and runs the
-// search, which fills the cleared grid, the counters and the status line from the lines
-// whose call equals it. One read of the log serves both when the log did not change
-// between them; the search reads it again when it did. The operator ticks rows; "Save Data" copies the log into "temp.dat", stamping
-// today's date into the ticked rows' empty QSL fields, and then copies "temp.dat" back over
-// the log. Every procedure reads and writes this one context: the session state, the
-// window's controls as plain data, and the services for message boxes, files and the clock.
-// The Qt view only draws the controls and hands clicks, keys and timer ticks to the procedures.
+// The view (src/ui) draws the window model and hands every click, key and timer tick to a
+// handler of src/commands, which calls the procedures of src/search and src/logfiles; all
+// of them read and write this one context: the session state, the window's controls as
+// plain data (MainControls) and the services for message boxes, files and the clock.
+//
+// Start_Up (commands) finishes a save that a crash cut short, reads the log once into the
+// "List of Calls" and copies it into a dated backup. From then on the MasterTimer drives
+// the search: every 200 ms Poll (search) looks at the input box; when its text differs from
+// the text of the last search, it upper-cases a copy, Fill_ListSel fills the "Selected"
+// list with the log lines whose call begins with it, and Search_QSOs fills the cleared
+// grid, the counters and the status line from the lines whose call equals it. One read of
+// the log serves both when the log did not change between them. The operator ticks rows;
+// "Save Data" runs Save_QSL_Marks (logfiles), which turns the ticked rows into edits for
+// the save engine (SaveEngine.h): it writes the new text into "temp.dat", records the save
+// in "temp.dat.pending", rewrites the log in place from its first changed line, and returns
+// what happened, which Save_QSL_Marks shows as one message.
 
 #include <filesystem>
 #include <memory>
