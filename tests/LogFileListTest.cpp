@@ -18,7 +18,6 @@ namespace {
 using testing::crlf;
 using testing::FixedClock;
 using testing::Harness;
-using testing::readFile;
 using testing::RecordingMessageBoxes;
 using testing::writeFile;
 namespace fs = std::filesystem;
