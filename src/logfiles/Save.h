@@ -4,7 +4,7 @@ namespace pelmar {
 
 struct Context;
 
-// The click handling of "Save Data": stamps today's date into the ticked rows' empty
+// What "Save Data" does: stamps today's date into the ticked rows' empty
 // QSL fields. Every failure is reported and keeps the ticks; the log is left as it was,
 // or, when the failure came while it was being written, is finished from "temp.dat".
 void Save_QSL_Marks(Context& ctx);
