@@ -61,7 +61,7 @@ public:
     explicit FixedFrame(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        constexpr Qt::WindowStates kNotFixed = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        static constexpr Qt::WindowStates kNotFixed = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
         if (event->type() == QEvent::WindowStateChange && (window_->windowState() & kNotFixed)) {
             // Not from within the change itself.
             QTimer::singleShot(0, window_, [w = window_] {
