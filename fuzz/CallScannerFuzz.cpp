@@ -1,5 +1,6 @@
 // The poll's skipping scanner and the backup's block copy against the plain line reader:
-// the same lines, numbers, fields and bytes, on any log, text, line limit and block size.
+// the same lines, numbers, fields and bytes, on any log, text, line limit, block size and
+// scan kernel.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t block = 1 + data[2] % 200;
     const std::size_t piece = 1 + data[3] % 97;
     const std::uint8_t steps = data[4];  // bit i: the i-th step asks for the next line, not the next match
+    const std::vector<ScanKernel> kernels = scanKernels();
+    const ScanKernel kernel = kernels[data[0] / 8 % kernels.size()];
     const std::string_view log(reinterpret_cast<const char*>(data) + 5 + textLength, size - 5 - textLength);
     const CallMatcher matcher(text);
 
@@ -55,15 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto prefix = matcher.prefixOf(line);
             const bool byLine = (steps >> (step % 8)) & 1;
             if (!byLine && !prefix) continue;
-            expected.push_back({expectedLines, std::string(line), std::string(prefix.value_or("")),
-                                prefix.has_value() && matcher.equals(line)});
+            const bool exact = prefix.has_value() && matcher.equals(line);
+            expected.push_back({expectedLines, byLine || exact ? std::string(line) : std::string(),
+                                std::string(prefix.value_or("")), exact});
             ++step;
         }
     }
 
     std::vector<Found> found;
     MemoryInput input(log, piece);
-    CallScanner scanner(input, text, limit, block);
+    CallScanner scanner(input, text, limit, block, kernel);
     for (std::size_t step = 0;; ++step) {
         if ((steps >> (step % 8)) & 1) {
             std::string_view line;

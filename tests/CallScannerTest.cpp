@@ -43,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 
 // The plain scan the scanner must agree with: every line read and cut by the field rule.
 // `steps` says, per line returned, whether the next one is asked for by nextLine ('l') or
-// by nextMatch ('m'); the steps repeat.
+// by nextMatch ('m'); the steps repeat. A match carries its line only when it is exact.
 Outcome reference(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
                   std::size_t failAt = std::string::npos) {
     MemoryInput input(text, 4096, failAt);
@@ -58,8 +58,9 @@ Outcome reference(const std::string& text, const std::string& call, std::int32_t
         auto prefix = matcher.prefixOf(line);
         const bool byLine = steps[step % steps.size()] == 'l';
         if (!byLine && !prefix) continue;
-        out.found.push_back({out.linesRead, std::string(line), std::string(prefix.value_or("")),
-                             prefix.has_value() && matcher.equals(line)});
+        const bool exact = prefix.has_value() && matcher.equals(line);
+        out.found.push_back({out.linesRead, byLine || exact ? std::string(line) : std::string(),
+                             std::string(prefix.value_or("")), exact});
         ++step;
     }
     out.failed = reader.failed();
@@ -67,9 +68,10 @@ Outcome reference(const std::string& text, const std::string& call, std::int32_t
 }
 
 Outcome scan(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
-             std::size_t piece, std::size_t block, std::size_t failAt = std::string::npos) {
+             std::size_t piece, std::size_t block, CallScanner::Kernel kernel,
+             std::size_t failAt = std::string::npos) {
     MemoryInput input(text, piece, failAt);
-    CallScanner scanner(input, call, limit, block);
+    CallScanner scanner(input, call, limit, block, kernel);
     const CallMatcher matcher(call);
     Outcome out;
     for (std::size_t step = 0;; ++step) {
@@ -115,6 +117,23 @@ std::string generatedLog(unsigned seed, int lines, const std::string& ending) {
         }
         text += line;
         text += random() % 11 == 0 ? std::string("\r") : ending;
+    }
+    return text;
+}
+
+// Field 1 of every length up to a few steps of 64 bytes, so that the first ";" of a line,
+// and the call after it, fall at every place of a step.
+std::string fieldOneOfEveryLength(const std::string& call) {
+    std::string text;
+    for (int k = 0; k < 140; ++k) text += std::string(k, 'x') + ";" + (k % 3 ? call : "K" + call) + ";Q1;2005;\r\n";
+    return text;
+}
+
+// Many lines with the text in later fields: the false hits make the scan change its way.
+std::string falseHitsThenMatches() {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += i % 10 == 9 ? "U;Q1ABC;x;\r\n" : i % 10 == 4 ? "U;Q1ABCD;Q1ABC;\r\n" : "U;K1XX;Q1ABC;Q1ABC;\r\n";
     }
     return text;
 }
@@ -167,6 +186,15 @@ std::vector<ScanCase> scanCases() {
         {"generatedStopsMidway", generatedLog(4, 400, "\r\n"), "Q1ABC", 250},
         {"generatedImpossibleText", generatedLog(5, 400, "\r\n"), "Q1;", 1000},
         {"generatedEmptyText", generatedLog(7, 400, "\r\n"), "", 1000},
+        {"oneLetterInLaterFields", "U;K1XX;Q;QRZ;\r\nU;Q;x\r\nQ;QA;Q\r\n;QB;\r\nQ\r\n;Q", "Q", 9},
+        {"digitsBeginTheDates", u + "K1XX;200503141230;2;\r\n" + u + "2E0ABC;200503141230;\r\n;20;2\r\n", "2", 9},
+        {"twoDigitsBeginTheDates", u + "K1XX;200503141230;20;\r\n" + u + "20;2\r\n;2;20;\r\n", "20", 9},
+        {"firstSeparatorAtEveryPlaceOneLetter", fieldOneOfEveryLength("Q1ABC"), "Q", 1000},
+        {"firstSeparatorAtEveryPlaceCall", fieldOneOfEveryLength("Q1ABC"), "Q1ABC", 1000},
+        {"firstSeparatorAtEveryPlaceStopsMidway", fieldOneOfEveryLength("Q1ABC"), "Q", 77},
+        {"manyFalseHitsChangeTheWay", falseHitsThenMatches(), "Q1ABC", 1000},
+        {"generatedDigit", generatedLog(8, 400, "\r\n"), "2", 1000},
+        {"generatedOneLetterCrAlone", generatedLog(9, 400, "\r"), "K", 1000},
     };
 }
 
@@ -174,13 +202,16 @@ TEST(CallScanner, AgreesWithAPlainScanAcrossBlockEdges) {
     for (const auto& c : scanCases()) {
         SCOPED_TRACE(c.name);
         const Outcome expected = reference(c.text, c.call, c.limit, "m");
-        // Every piece size puts a hit, a CR LF pair and a 64-byte step across a read somewhere.
-        for (std::size_t piece : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
-            for (std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{100}, std::size_t{4096},
-                                      CallScanner::kBlockSize}) {
-                if (piece == 1 && block > 100) continue;  // as slow as it is pointless
-                EXPECT_EQ(scan(c.text, c.call, c.limit, "m", piece, block), expected)
-                    << "piece " << piece << " block " << block;
+        for (CallScanner::Kernel kernel : scanKernels()) {
+            SCOPED_TRACE(scanKernelName(kernel));
+            // Every piece size puts a hit, a CR LF pair and a 64-byte step across a read somewhere.
+            for (std::size_t piece : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
+                for (std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{100}, std::size_t{4096},
+                                          CallScanner::kBlockSize}) {
+                    if (piece == 1 && block > 100) continue;  // as slow as it is pointless
+                    EXPECT_EQ(scan(c.text, c.call, c.limit, "m", piece, block, kernel), expected)
+                        << "piece " << piece << " block " << block;
+                }
             }
         }
     }
@@ -193,11 +224,50 @@ TEST(CallScanner, LineStepsAndMatchStepsMix) {
         SCOPED_TRACE(c.name);
         for (const std::string steps : {"l", "ml", "mll", "lm"}) {
             const Outcome expected = reference(c.text, c.call, c.limit, steps);
-            for (std::size_t piece : {3, 1 << 20}) {
-                for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
-                    EXPECT_EQ(scan(c.text, c.call, c.limit, steps, piece, block), expected)
-                        << "steps " << steps << " piece " << piece << " block " << block;
+            for (CallScanner::Kernel kernel : scanKernels()) {
+                for (std::size_t piece : {3, 1 << 20}) {
+                    for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
+                        EXPECT_EQ(scan(c.text, c.call, c.limit, steps, piece, block, kernel), expected)
+                            << "steps " << steps << " kernel " << scanKernelName(kernel) << " piece " << piece
+                            << " block " << block;
+                    }
                 }
+            }
+        }
+    }
+}
+
+// What the scan finds, written out: a call that begins field 2, in no other field.
+TEST(CallScanner, FindsTheCallsThatBeginWithTheText) {
+    const std::string log =
+        "DL0PEL;OE1AB;200503141230;OE1;\r\n"  // 1
+        "DL0PEL;K1XX;OE1AB;O;\r\n"           // 2: the text in later fields only
+        ";O;20050314\r\n"                     // 3: field 1 empty
+        "X;OE;2\r"                             // 4: a CR alone ends it
+        "DL0PEL;2E0ABC;2;\r\n"                // 5
+        "DL0PEL;O\r\n"                        // 6: no ";" closes field 2
+        "DL0PEL;20;2005\r\n";                 // 7
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Found> found;
+    };
+    const std::vector<Case> cases = {
+        {"oneLetter", "O", {{1, "", "OE1AB", false}, {3, ";O;20050314", "O", true}, {4, "", "OE", false}}},
+        {"digit", "2", {{5, "", "2E0ABC", false}, {7, "", "20", false}}},
+        {"twoDigits", "20", {{7, "DL0PEL;20;2005", "20", true}}},
+        {"digitsOfADate", "2005", {}},
+        {"wholeCall", "OE1AB", {{1, "DL0PEL;OE1AB;200503141230;OE1;", "OE1AB", true}}},
+        {"prefixOfTwoCalls", "OE", {{1, "", "OE1AB", false}, {4, "X;OE;2", "OE", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CallScanner::Kernel kernel : scanKernels()) {
+            for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
+                const Outcome out = scan(log, c.text, 100, "m", 1 << 20, block, kernel);
+                EXPECT_EQ(out.found, c.found) << scanKernelName(kernel) << " block " << block;
+                EXPECT_EQ(out.linesRead, 7);
+                EXPECT_EQ(out.lastLine, "DL0PEL;20;2005");
             }
         }
     }
@@ -206,17 +276,24 @@ TEST(CallScanner, LineStepsAndMatchStepsMix) {
 // A read failure ends the scan with the lines known to be complete, as LineReader does.
 TEST(CallScanner, ReadFailureKeepsTheLinesBeforeIt) {
     const std::string text = generatedLog(6, 60, "\r\n");
-    for (std::size_t failAt : {std::size_t{0}, std::size_t{1}, text.size() / 3, text.size() / 2 + 1, text.size() - 1}) {
-        SCOPED_TRACE(failAt);
-        const Outcome expected = reference(text, "Q1ABC", 1000, "m", failAt);
-        ASSERT_TRUE(expected.failed);
-        for (std::size_t piece : {1, 7, 4096}) {
-            EXPECT_EQ(scan(text, "Q1ABC", 1000, "m", piece, 16, failAt), expected) << "piece " << piece;
+    for (const char* call : {"Q1ABC", "Q"}) {
+        for (std::size_t failAt :
+             {std::size_t{0}, std::size_t{1}, text.size() / 3, text.size() / 2 + 1, text.size() - 1}) {
+            SCOPED_TRACE(failAt);
+            const Outcome expected = reference(text, call, 1000, "m", failAt);
+            ASSERT_TRUE(expected.failed);
+            for (CallScanner::Kernel kernel : scanKernels()) {
+                for (std::size_t piece : {1, 7, 4096}) {
+                    EXPECT_EQ(scan(text, call, 1000, "m", piece, 16, kernel, failAt), expected)
+                        << call << " " << scanKernelName(kernel) << " piece " << piece;
+                }
+            }
         }
     }
 }
 
-// What both scans must find, written out: a fault shared by both fails here.
+// What both scans must find, written out: a fault shared by both fails here. A match that
+// is not exact carries no line.
 TEST(CallScanner, FindsTheseLines) {
     const std::string u = "DL0PEL;";
     struct Case {
@@ -225,7 +302,7 @@ TEST(CallScanner, FindsTheseLines) {
     };
     const std::vector<Case> cases = {
         {{"exactAndPrefixInFieldTwo", u + "Q1ABC;x;\r\n" + u + "Q1ABCD;x;\r\n" + u + "Q1AB;x;\r\n", "Q1ABC", 9},
-         {{{1, "DL0PEL;Q1ABC;x;", "Q1ABC", true}, {2, "DL0PEL;Q1ABCD;x;", "Q1ABCD", false}}, 3, "DL0PEL;Q1AB;x;"}},
+         {{{1, "DL0PEL;Q1ABC;x;", "Q1ABC", true}, {2, "", "Q1ABCD", false}}, 3, "DL0PEL;Q1AB;x;"}},
         {{"callInALaterFieldIsNoMatch", u + "K1XX;Q1ABC;\r\n" + u + "K1XX;x;;Q1ABC;\r\n" + u + "Q1ABC;\r\n", "Q1ABC",
           9},
          {{{3, "DL0PEL;Q1ABC;", "Q1ABC", true}}, 3, "DL0PEL;Q1ABC;"}},
@@ -240,17 +317,31 @@ TEST(CallScanner, FindsTheseLines) {
         {{"lastLineWithoutEnding", u + "K1XX;\r\n" + u + "Q1ABC;x", "Q1ABC", 9},
          {{{2, "DL0PEL;Q1ABC;x", "Q1ABC", true}}, 2, "DL0PEL;Q1ABC;x"}},
         {{"emptyTextIsAPrefixOfEveryCall", "U;A;\r\nU;;\r\nU\r\n", "", 9},
-         {{{1, "U;A;", "A", false}, {2, "U;;", "", true}}, 3, "U"}},
+         {{{1, "", "A", false}, {2, "U;;", "", true}}, 3, "U"}},
         {{"emptyFile", "", "Q1ABC", 9}, {{}, 0, ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scan.name);
         EXPECT_EQ(reference(c.scan.text, c.scan.call, c.scan.limit, "m"), c.expected);
-        for (std::size_t size : {std::size_t{1}, CallScanner::kBlockSize}) {
-            EXPECT_EQ(scan(c.scan.text, c.scan.call, c.scan.limit, "m", size, size), c.expected)
-                << "pieces and blocks of " << size;
+        for (CallScanner::Kernel kernel : scanKernels()) {
+            for (std::size_t size : {std::size_t{1}, CallScanner::kBlockSize}) {
+                EXPECT_EQ(scan(c.scan.text, c.scan.call, c.scan.limit, "m", size, size, kernel), c.expected)
+                    << scanKernelName(kernel) << ", pieces and blocks of " << size;
+            }
         }
     }
+}
+
+// Each kernel the processor runs is one this build has: a processor without AVX2 or
+// POPCNT still gets SSE2 on x86-64, and every machine the plain one.
+TEST(CallScanner, TheFastestKernelIsOneThatRunsHere) {
+    const std::vector<CallScanner::Kernel> kernels = scanKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.front(), CallScanner::Kernel::Plain);
+    EXPECT_EQ(fastestScanKernel(), kernels.back());
+#if defined(__x86_64__) || defined(_M_X64)
+    EXPECT_NE(std::find(kernels.begin(), kernels.end(), CallScanner::Kernel::Sse2), kernels.end());
+#endif
 }
 
 }  // namespace

@@ -1,30 +1,43 @@
 #include "search/CallScanner.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define PELMAR_SSE2 1
-#endif
 
 namespace pelmar {
 
 namespace {
 
-// Bytes whose CRs are summed in byte-wide lanes: 63 steps of at most 4 CRs per lane stay
-// below 256.
-constexpr std::size_t kChunk = 63 * 64;
+// Bytes searched between two looks at the line limit.
+constexpr std::size_t kChunk = 1 << 16;
+
+// A longer text looks only after the first ";" of each line once it has had this many false
+// hits, and more than one for every so many lines.
+constexpr std::int32_t kFalseHitsToChange = 32;
+constexpr std::int32_t kLinesPerFalseHit = 16;
+
+// Texts that begin many fields besides field 2.
+bool beginsManyFields(std::string_view text) { return text.size() == 1 || (!text.empty() && text[0] >= '0' && text[0] <= '9'); }
 
 }  // namespace
 
-CallScanner::CallScanner(InputFile& input, std::string_view text, std::int32_t lineLimit, std::size_t blockSize)
+CallScanner::CallScanner(InputFile& input, std::string_view text, std::int32_t lineLimit, std::size_t blockSize,
+                         Kernel kernel)
     : input_(input),
       pattern_(";" + std::string(text)),
       impossible_(text.find_first_of(";\r") != std::string_view::npos),
-      lineLimit_(lineLimit),
-      buffer_(std::max<std::size_t>(blockSize, 1)) {}
+      byField2_(!impossible_ && beginsManyFields(text)),
+      kernel_(kernel),
+      find_(scanFinder(kernel, byField2_)),
+      lineLimit_(lineLimit) {
+    // Room for the unfinished line before each read, and the read's place aligned.
+    constexpr std::size_t kRoom = 512;
+    constexpr std::size_t kAlign = 64;
+    buffer_.resize(kRoom + kAlign + std::max<std::size_t>(blockSize, 1));
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer_.data()) + kRoom;
+    readAt_ = kRoom + (kAlign - address % kAlign) % kAlign;
+    buffer_.resize(readAt_ + std::max<std::size_t>(blockSize, 1));
+    front_ = pos_ = limit_ = end_ = readAt_;
+}
 
 // Past the ending of the line whose CR is at `cr`: an LF right after a CR belongs to it.
 std::size_t CallScanner::after(std::size_t cr) const {
@@ -48,15 +61,20 @@ std::string_view CallScanner::lineBefore(std::size_t end) const {
     return {d + start, stop - start};
 }
 
-// Moves the unfinished last line to the front and reads behind it until the buffer holds
-// a whole line; at the end of the file that last line gets a CR of its own, so that every
-// line in the buffer ends with one. False when nothing is left, or on failure.
+// Moves the unfinished last line to just before the place where the next read goes and
+// reads until the buffer holds a whole line; at the end of the file that last line gets a
+// CR of its own, so that every line in the buffer ends with one. False when nothing is
+// left, or on failure.
 bool CallScanner::refill() {
     if (pos_ > front_) lastLine_.assign(lineBefore(pos_));
     const std::size_t tail = end_ - limit_;
-    if (limit_ > 0) std::memmove(buffer_.data(), buffer_.data() + limit_, tail);
-    end_ = tail;
-    front_ = pos_ = limit_ = 0;
+    // Whole blocks read to an aligned place copy fastest; a line longer than the room
+    // before that place moves to the start instead.
+    const std::size_t at = tail <= readAt_ ? readAt_ - tail : 0;
+    if (tail > 0) std::memmove(buffer_.data() + at, buffer_.data() + limit_, tail);
+    front_ = pos_ = limit_ = at;
+    end_ = at + tail;
+    inField1_ = true;
     for (;;) {
         if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
         long long n = input_.read(buffer_.data() + end_, buffer_.size() - end_);
@@ -77,7 +95,7 @@ bool CallScanner::refill() {
         end_ += static_cast<std::size_t>(n);
         if (pendingLf_) {
             pendingLf_ = false;
-            if (buffer_[0] == '\n') front_ = pos_ = 1;
+            if (buffer_[front_] == '\n') pos_ = ++front_;
         }
         // The bytes kept from before hold no CR.
         std::size_t cr = end_;
@@ -104,69 +122,13 @@ bool CallScanner::opensField2(std::size_t at) const {
     return true;
 }
 
-// The first place in [from, to) where the pattern stands, or `to`. `crs` receives the
-// number of CRs before that place (all CRs of the range when there is none).
-std::size_t CallScanner::findCandidate(std::size_t from, std::size_t to, std::size_t& crs) const {
-    const char* d = buffer_.data();
-    const std::size_t m = pattern_.size();
-    const char* p = pattern_.data();
-    auto fits = [&](std::size_t x) { return x + m <= limit_ && std::memcmp(d + x, p, m) == 0; };
-    std::size_t count = 0;
-    std::size_t i = from;
-#ifdef PELMAR_SSE2
-    // 64 places at a time: the CRs are summed per lane, and a place is looked at only when
-    // its first, second and last bytes fit the pattern, which is rare.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i first = _mm_set1_epi8(p[0]);
-    const std::size_t secondAt = m > 1 ? 1 : 0;  // an empty text has no second byte
-    const __m128i second = _mm_set1_epi8(p[secondAt]);
-    const __m128i last = _mm_set1_epi8(p[m - 1]);
-    auto load = [d](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at)); };
-    auto places = [&](std::size_t at) {
-        __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + secondAt), second));
-        return _mm_and_si128(hit, _mm_cmpeq_epi8(load(at + m - 1), last));
-    };
-    auto bits = [](__m128i a, __m128i b, __m128i c, __m128i e) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
-               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
-               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
-               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(e))) << 48;
-    };
-    __m128i sums = _mm_setzero_si128();
-    auto total = [&] {
-        __m128i s = _mm_sad_epu8(sums, _mm_setzero_si128());
-        return static_cast<std::size_t>(_mm_cvtsi128_si32(s)) +
-               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
-    };
-    for (; i + 64 <= to && i + m + 63 <= limit_; i += 64) {
-        const __m128i c0 = _mm_cmpeq_epi8(load(i), cr);
-        const __m128i c1 = _mm_cmpeq_epi8(load(i + 16), cr);
-        const __m128i c2 = _mm_cmpeq_epi8(load(i + 32), cr);
-        const __m128i c3 = _mm_cmpeq_epi8(load(i + 48), cr);
-        sums = _mm_sub_epi8(sums, _mm_add_epi8(_mm_add_epi8(c0, c1), _mm_add_epi8(c2, c3)));
-        if (impossible_) continue;
-        const __m128i h0 = places(i), h1 = places(i + 16), h2 = places(i + 32), h3 = places(i + 48);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) continue;
-        for (std::uint64_t mask = bits(h0, h1, h2, h3); mask != 0; mask &= mask - 1) {
-            const int bit = std::countr_zero(mask);
-            if (!fits(i + static_cast<std::size_t>(bit))) continue;
-            // The CRs of these 64 bytes at or after the place are not before it.
-            crs = total() - static_cast<std::size_t>(std::popcount(bits(c0, c1, c2, c3) >> bit));
-            return i + static_cast<std::size_t>(bit);
-        }
+// Too many false hits cost more than marking the first ";" of every line.
+void CallScanner::noteFalseHit() {
+    ++falseHits_;
+    if (pattern_.size() > 1 && falseHits_ >= kFalseHitsToChange && static_cast<std::int64_t>(falseHits_) * kLinesPerFalseHit > lines_) {
+        byField2_ = true;
+        find_ = scanFinder(kernel_, true);
     }
-    count = total();
-#endif
-    for (; i < to; ++i) {
-        if (d[i] == '\r') {
-            ++count;
-        } else if (!impossible_ && d[i] == p[0] && fits(i)) {
-            crs = count;
-            return i;
-        }
-    }
-    crs = count;
-    return to;
 }
 
 // The line limit falls in [from, limit_): stop after the line that reaches it.
@@ -192,7 +154,8 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
         const std::size_t from = pos_;
         const std::size_t to = std::min(limit_, from + kChunk);
         std::size_t crs = 0;
-        const std::size_t at = findCandidate(from, to, crs);
+        const ScanProbe probe{d, limit_, pattern_, impossible_};
+        const std::size_t at = find_(probe, from, to, inField1_, crs);
         if (at == to) {
             if (lines_ + static_cast<std::int64_t>(crs) >= lineLimit_) {
                 cutAtLimit(from);
@@ -206,33 +169,62 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
             cutAtLimit(from);
             return Step::Cut;
         }
-        // Every line in the buffer ends with a CR, so this one does too.
-        const auto* cr = static_cast<const char*>(std::memchr(d + at + m, '\r', limit_ - at - m));
-        const auto lineEnd = static_cast<std::size_t>(cr - d);
-        if (!opensField2(at)) {
-            // Past field 2 already, and an earlier place in the line would have come first:
-            // this line does not match.
-            lines_ += static_cast<std::int32_t>(crs) + 1;
-            pos_ = after(lineEnd);
+        // The kernels compared the first, second and last bytes.
+        const bool whole = m <= 3 || std::memcmp(d + at, pattern_.data(), m) == 0;
+        if (!whole) {
+            // By field 2 the line cannot match any more; the scan goes on past that ";".
+            lines_ += static_cast<std::int32_t>(crs);
+            pos_ = at + 1;
+            inField1_ = false;
             continue;
         }
-        std::size_t lineStart = at;
-        while (lineStart > front_ && d[lineStart - 1] != '\r') --lineStart;
-        if (lineStart > front_ && d[lineStart] == '\n') ++lineStart;
+        // Every line in the buffer ends with a CR, so this one does too.
+        std::size_t close = at + m;
+        while (d[close] != ';' && d[close] != '\r') ++close;
+        if (byField2_ && d[close] == ';' && close > at + m) {
+            // A call that only begins with the text needs nothing more of its line: the scan
+            // goes on after the call, and counts the line when it passes its end.
+            lines_ += static_cast<std::int32_t>(crs);
+            pos_ = close + 1;
+            inField1_ = false;
+            inMatch_ = true;
+            match.number = lines_ + 1;
+            match.line = {};
+            match.call = std::string_view(d + at + 1, close - at - 1);
+            match.exact = false;
+            return Step::Found;
+        }
+        const auto lineEnd = d[close] == '\r'
+                                 ? close
+                                 : static_cast<std::size_t>(
+                                       static_cast<const char*>(std::memchr(d + close, '\r', limit_ - close)) - d);
         lines_ += static_cast<std::int32_t>(crs) + 1;
         pos_ = after(lineEnd);
-        const auto* close = static_cast<const char*>(std::memchr(d + at + m, ';', lineEnd - at - m));
-        if (!close) continue;  // no ";" closes field 2: no call
+        inField1_ = true;
+        if (!byField2_ && !opensField2(at)) {
+            // Past field 2 already, and an earlier place in the line would have come first:
+            // this line does not match.
+            noteFalseHit();
+            continue;
+        }
+        if (d[close] != ';') continue;  // no ";" closes field 2: no call
         match.number = lines_;
-        match.line = std::string_view(d + lineStart, lineEnd - lineStart);
-        match.call = std::string_view(d + at + 1, static_cast<std::size_t>(close - d) - at - 1);
-        match.exact = close == d + at + m;
+        match.exact = close == at + m;
+        match.call = std::string_view(d + at + 1, close - at - 1);
+        match.line = {};
+        if (match.exact) {
+            std::size_t lineStart = at;
+            while (lineStart > front_ && d[lineStart - 1] != '\r') --lineStart;
+            if (lineStart > front_ && d[lineStart] == '\n') ++lineStart;
+            match.line = std::string_view(d + lineStart, lineEnd - lineStart);
+        }
         return Step::Found;
     }
     return Step::Exhausted;
 }
 
 bool CallScanner::nextMatch(Match& match) {
+    inMatch_ = false;  // the search goes on from inside that line as from anywhere
     while (!done_) {
         if (lines_ >= lineLimit_) break;
         if (pos_ >= limit_) {
@@ -254,6 +246,13 @@ bool CallScanner::nextMatch(Match& match) {
 }
 
 bool CallScanner::nextLine(std::string_view& line) {
+    if (inMatch_) {
+        inMatch_ = false;
+        const auto* cr = static_cast<const char*>(std::memchr(buffer_.data() + pos_, '\r', limit_ - pos_));
+        ++lines_;
+        pos_ = after(static_cast<std::size_t>(cr - buffer_.data()));
+        inField1_ = true;
+    }
     while (!done_) {
         if (lines_ >= lineLimit_) break;
         if (pos_ >= limit_) {
@@ -266,6 +265,7 @@ bool CallScanner::nextLine(std::string_view& line) {
         line = std::string_view(d + pos_, lineEnd - pos_);
         ++lines_;
         pos_ = after(lineEnd);
+        inField1_ = true;
         return true;
     }
     if (!done_) finish();

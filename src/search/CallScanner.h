@@ -7,28 +7,36 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "search/ScanKernels.h"
 
 namespace pelmar {
 
 // Reads a log in blocks and finds the lines whose field 2 begins with a text without
-// cutting the lines between them: it looks for ";" + text, keeps a hit only where that ";"
-// is the first of its line, and numbers lines by counting CR bytes, since each CR ends
-// exactly one line (CR LF and CR alone end a line, LF alone does not). Reads at most
+// cutting the lines between them, numbering lines by counting CR bytes, since each CR
+// ends exactly one line (CR LF and CR alone end a line, LF alone does not). Reads at most
 // `lineLimit` lines. Same lines, numbers and fields as LineReader with the field rule of
 // core/LogLine.h; a line without the ";" that closes field 2 is never a match.
+//
+// It looks for ";" + text and keeps a hit only where that ";" is the first of its line.
+// Where the text also begins many other fields (one letter; a digit, which begins every
+// date) most hits would be false ones, so for such a text the same pass marks the first
+// ";" of every line and looks only there. A longer text changes to that way when its
+// false hits come too often.
 class CallScanner {
 public:
     static constexpr std::size_t kBlockSize = 1 << 16;  // stays in the core's cache
+    using Kernel = ScanKernel;
 
     struct Match {
         std::int32_t number = 0;  // the line's number in the file, from 1
-        std::string_view line;    // without its ending
+        std::string_view line;    // without its ending; only for an exact match, else empty
         std::string_view call;    // field 2
         bool exact = false;       // field 2 equals the text
     };
 
     // The text must outlive the scanner.
-    CallScanner(InputFile& input, std::string_view text, std::int32_t lineLimit, std::size_t blockSize = kBlockSize);
+    CallScanner(InputFile& input, std::string_view text, std::int32_t lineLimit, std::size_t blockSize = kBlockSize,
+                Kernel kernel = fastestScanKernel());
 
     // Moves to the next line that matches, passing over the lines before it. False at the
     // end of the file, after `lineLimit` lines and after a read failure (then failed()).
@@ -37,7 +45,8 @@ public:
     // Moves on by one line, whatever it holds; false as nextMatch.
     bool nextLine(std::string_view& line);
 
-    // Lines passed so far, the one last returned included.
+    // Lines passed so far, the one last returned by nextLine included; the line of a match
+    // counts once the scan has passed its end.
     std::int32_t linesRead() const { return lines_; }
     // Once nextMatch or nextLine has returned false: the last line passed, empty when none.
     const std::string& lastLine() const { return lastLine_; }
@@ -49,7 +58,7 @@ private:
 
     bool refill();
     Step searchRegion(Match& match);
-    std::size_t findCandidate(std::size_t from, std::size_t to, std::size_t& crs) const;
+    void noteFalseHit();
     bool opensField2(std::size_t at) const;
     std::size_t after(std::size_t cr) const;
     void cutAtLimit(std::size_t from);
@@ -59,8 +68,15 @@ private:
     InputFile& input_;
     std::string pattern_;  // ";" + text
     bool impossible_;      // a text with ";" or CR can begin no field 2
+    bool byField2_;        // look only after the first ";" of each line
+    bool inField1_ = true; // pos_ lies before the first ";" of its line (kept while byField2_)
+    bool inMatch_ = false; // pos_ lies in the line of the match last returned, not yet counted
+    std::int32_t falseHits_ = 0;
+    Kernel kernel_;
+    ScanFinder find_;
     std::int32_t lineLimit_;
     std::vector<char> buffer_;
+    std::size_t readAt_ = 0; // where each read of a block goes
     std::size_t front_ = 0;  // where the buffer's first line begins
     std::size_t pos_ = 0;    // where the next line to pass begins
     std::size_t limit_ = 0;  // just past the last line ending in the buffer
