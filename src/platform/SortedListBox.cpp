@@ -13,12 +13,12 @@ constexpr std::uint64_t kLongText = (1u << 24) - 1;
 // Below this many items a comparison sort is as fast and needs no counters.
 constexpr std::size_t kRadixFrom = 4096;
 
+// Without a branch per byte: a poll may add a hundred thousand items of varying length.
 std::uint64_t prefixKey(std::string_view text) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key <<= 8;
-        if (i < text.size()) key |= static_cast<unsigned char>(text[i]);
-    }
+    for (int i = 0; i < 8; ++i) key |= std::uint64_t{bytes[i]} << (56 - 8 * i);
     return key;
 }
 
