@@ -67,5 +67,43 @@ TEST(SortedListBox, KeepsItemsInByteOrder) {
     }
 }
 
+// Lists filled apart and merged give the order of one list filled with all their items.
+TEST(SortedListBox, MergedListsKeepByteOrder) {
+    const std::string huge = std::string((1 << 24) - 1, 'Q');
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> lists;
+    };
+    std::vector<Case> cases = {
+        {"oneList", {{"Q1ABC", "Q1AB", ""}}},
+        {"someEmpty", {{}, {"B", "A"}, {}, {"A"}}},
+        {"sameFirstEightBytes", {{"ABCDEFGHZ", "ABCDEFGH"}, {"ABCDEFGHA", std::string("ABCDEFGH\0", 9)}, {"ABCDEFGH"}}},
+        {"longTexts", {{huge + "Z", "R"}, {huge, "Q"}}},
+        {"manyTricky", {tricky(3, 5000), tricky(4, 7000), tricky(5, 3), tricky(6, 6000)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected;
+        std::vector<SortedListBox> lists(c.lists.size());
+        for (std::size_t k = 0; k < c.lists.size(); ++k) {
+            for (const auto& t : c.lists[k]) {
+                lists[k].addItem(t);
+                expected.push_back(t);
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        SortedListBox merged;
+        merged.addItem("left from before");
+        int handled = 0;
+        merged.setSelectionHandler([&] { ++handled; });
+        merged.setSelectedIndex(0);
+        merged.replaceWithMerged(lists);
+        EXPECT_TRUE(items(merged) == expected);
+        EXPECT_EQ(merged.selectedIndex(), -1);
+        EXPECT_EQ(handled, 1);  // only the selection made above
+        for (const SortedListBox& list : lists) EXPECT_EQ(list.count(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace pelmar

@@ -22,6 +22,13 @@ std::uint64_t prefixKey(std::string_view text) {
     return key;
 }
 
+// The order of two texts whose first eight bytes are equal.
+bool textBefore(std::string_view x, std::string_view y) {
+    // One text of at most eight bytes begins the other.
+    if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();
+    return x.substr(8) < y.substr(8);
+}
+
 }  // namespace
 
 std::string_view SortedListBox::text(const Item& item) const {
@@ -68,11 +75,7 @@ void SortedListBox::ensureSorted() const {
     if (sorted_) return;
     sorted_ = true;
     auto less = [this](const Item& a, const Item& b) {
-        if (a.key != b.key) return a.key < b.key;
-        // Equal keys and one text of at most eight bytes: that text begins the other.
-        std::string_view x = text(a), y = text(b);
-        if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();
-        return x.substr(8) < y.substr(8);
+        return a.key != b.key ? a.key < b.key : textBefore(text(a), text(b));
     };
     const std::size_t n = items_.size();
     if (n < kRadixFrom) {
@@ -114,6 +117,50 @@ void SortedListBox::ensureSorted() const {
         if (!same) std::sort(items_.data() + i, items_.data() + j, less);
         i = j;
     }
+}
+
+void SortedListBox::replaceWithMerged(std::vector<SortedListBox>& lists) {
+    clear();
+    // Each list's next item, its end, and where its arena begins in this one.
+    struct Head {
+        const Item* at;
+        const Item* end;
+        const SortedListBox* list;
+        std::uint64_t base;
+    };
+    std::vector<Head> heads;
+    std::size_t items = 0;
+    std::size_t bytes = 0;
+    for (const SortedListBox& list : lists) {
+        list.ensureSorted();
+        items += list.items_.size();
+        bytes += list.arena_.size();
+    }
+    arena_.reserve(bytes);
+    items_.reserve(items);
+    for (const SortedListBox& list : lists) {
+        if (!list.items_.empty()) heads.push_back({list.items_.data(), list.items_.data() + list.items_.size(), &list, arena_.size()});
+        arena_ += list.arena_;
+    }
+    // The lists are few: the smallest of their next items, an earlier list first where equal.
+    while (!heads.empty()) {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < heads.size(); ++k) {
+            const Item& a = *heads[k].at;
+            const Item& b = *heads[best].at;
+            if (a.key < b.key ||
+                (a.key == b.key && textBefore(heads[k].list->text(a), heads[best].list->text(b)))) {
+                best = k;
+            }
+        }
+        Head& h = heads[best];
+        items_.push_back({h.at->key, h.at->place + (h.base << 24)});
+        if (++h.at == h.end) heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    sorted_ = true;
+    ++revision_;
+    ++itemsRevision_;
+    for (SortedListBox& list : lists) list.clear();
 }
 
 std::string_view SortedListBox::item(int index) const {
