@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/Ascii.h"
 #include "core/Context.h"
 #include "core/Display.h"
+#include "core/CountText.h"
 #include "core/HandlerScope.h"
 #include "core/Names.h"
-#include "search/CallScanner.h"
-#include "core/CountText.h"
+#include "search/LogPass.h"
 #include "search/PollScan.h"
 #include "search/Search.h"
 
@@ -97,8 +98,7 @@ void Fill_ListSel(Context& ctx) {
     // A log that cannot be read lists what was read; the search that follows reports it.
     bool oneCall = true;  // every matching line carries the first match's call
     std::string first;
-    if (auto input = ctx.files.openRead(scan->log, nullptr)) {
-        CallScanner scanner(*input, scan->text, s.linecount);
+    {
         auto onPrefix = [&](std::string_view call) {
             w.ListSel.addItem(call);
             if (++s.selcount == 1) {
@@ -117,10 +117,19 @@ void Fill_ListSel(Context& ctx) {
             }
             scan->found.push_back({lineno, std::string(line)});
         };
-        scan->callmatchAfter = scanCalls(scanner, s, scan->text, s.callmatch, onPrefix, onFound);
-        scan->linesRead = scanner.linesRead();
-        scan->lastLine = scanner.lastLine();
-        if (kept && !scanner.failed()) ctx.pollScan = std::move(scan);
+        // A pass in parts fills and sorts a list in each part; the lists become the one shown.
+        auto onCallLists = [&](std::vector<SortedListBox>& lists, const CallsSeen& seen) {
+            w.ListSel.replaceWithMerged(lists);
+            s.selcount = seen.count;
+            first = seen.first;
+            oneCall = seen.oneCall;
+        };
+        const PassOutcome pass = passOverLog(ctx.files, scan->log, scan->file.size, s, scan->text, s.callmatch,
+                                             s.linecount, {onPrefix, onCallLists, onFound});
+        scan->callmatchAfter = pass.callmatch;
+        scan->linesRead = pass.linesRead;
+        scan->lastLine = pass.lastLine;
+        if (pass.opened && kept && !pass.failed) ctx.pollScan = std::move(scan);
     }
 
     w.anz.caption = s.selcount == 1 ? std::string("1 Entry") : countText(s.selcount, " Entries");

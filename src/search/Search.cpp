@@ -10,10 +10,10 @@
 #include "core/HandlerScope.h"
 #include "core/Extract.h"
 #include "core/LogLine.h"
+#include "core/CountText.h"
 #include "core/Messages.h"
 #include "core/Names.h"
-#include "search/CallScanner.h"
-#include "core/CountText.h"
+#include "search/LogPass.h"
 #include "search/PollScan.h"
 
 namespace pelmar {
@@ -71,11 +71,12 @@ void Search_QSOs(Context& ctx) {
         // The list fill of this poll read the same log for the same call a moment ago.
         for (const PollScan::Found& found : kept->found) show(found.lineno, found.line);
         endScan(kept->linesRead, kept->lastLine, kept->callmatchAfter);
-    } else if (auto input = ctx.files.openRead(ctx.logPath(), &reason)) {
-        CallScanner scanner(*input, call, s.linecount);
-        const std::int32_t callmatch = scanCalls(scanner, s, call, s.callmatch, nullptr, show);
-        endScan(scanner.linesRead(), scanner.lastLine(), callmatch);
-        if (scanner.failed()) reason = scanner.error();
+    } else {
+        const fs::path log = ctx.logPath();
+        const PassOutcome pass =
+            passOverLog(ctx.files, log, ctx.files.status(log).size, s, call, s.callmatch, s.linecount, {nullptr, nullptr, show});
+        if (pass.opened) endScan(pass.linesRead, pass.lastLine, pass.callmatch);
+        if (!pass.opened || pass.failed) reason = pass.error;
     }
     if (!reason.empty()) {
         ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason),
