@@ -9,6 +9,11 @@ ListBoxModel::ListBoxModel(const SortedListBox& list, TextSource source, QObject
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
+QModelIndex ListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || row >= rows_) return {};
+    return createIndex(row, column);
+}
+
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_.count()) return {};
     return shownLine(list_.item(index.row()), source_);

@@ -17,6 +17,9 @@ class ListBoxModel : public QAbstractListModel {
 public:
     ListBoxModel(const SortedListBox& list, TextSource source, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Without the base class's checks through two virtual calls: the view asks for every
+    // row's index when it lays out a list of a million calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // Resets the view when the items changed since the last call; a move of the selection
     // alone keeps the view as it is.
