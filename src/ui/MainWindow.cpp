@@ -152,6 +152,12 @@ void MainWindow::bindList(const QString& name, SortedListBox& model) {
     auto* items = new ListBoxModel(model, source, view);
     view->setModel(items);
     lists_.push_back({&model, view, items});
+    if (&model == &ctx_.win.ListSel) {
+        // Filled anew on every changed input, with some hundred thousand calls for a first
+        // letter of a big log: laid out in batches between other events instead of at once.
+        view->setLayoutMode(QListView::Batched);
+        view->setBatchSize(20000);
+    }
     // A list's selection handling belongs to the model's list: the user's selection sets the
     // model's selected index, which runs it, just as a selection set by a procedure does.
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
