@@ -1,7 +1,10 @@
-// pelmar_bench: Pelmar's operations on a big generated log, each next to a baseline run by
-// standard tools on the same file in the same run. Prints medians, ratios and, last, the
-// worst ratio. Usage: pelmar_bench [--lines N] [--runs R] [--folder DIR]
+// pelmar_bench: Pelmar's operations on big generated logs, each next to a baseline run by
+// standard tools and to the floor of what the machine needs for the same work, all three on
+// the same file in the same run. Prints medians and both ratios per row and, last, the worst
+// ratio to a baseline and the worst ratio to a floor.
+// Usage: pelmar_bench [--lines N[,N...]] [--runs R] [--folder DIR]
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,16 +16,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "Floors.h"
 #include "LogGenerator.h"
 #include "commands/Events.h"
+#include "commands/StartUp.h"
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/LogLine.h"
 #include "logfiles/Save.h"
-#include "commands/StartUp.h"
 #include "platform/LineReader.h"
+#include "search/LogPass.h"
 #include "search/Poll.h"
 #include "testing/CountingFiles.h"
 
@@ -57,6 +63,34 @@ void shell(const std::string& command) {
     }
 }
 
+// Removes what an earlier run wrote and flushes everything to the disk, so that no timed
+// step pays for writing out another step's files.
+void settle(const std::vector<fs::path>& leftovers) {
+    for (const fs::path& p : leftovers) fs::remove_all(p);
+    ::sync();
+}
+
+// One side of a row: `prepare` runs untimed before each run of the timed `work`.
+struct Side {
+    std::function<void()> prepare;
+    std::function<void()> work;
+};
+
+// The medians of the sides, which take turns within each run; run 0 warms the caches.
+std::vector<Seconds> medians(int runs, const std::vector<Side>& sides) {
+    std::vector<std::vector<Seconds>> times(sides.size());
+    for (int r = 0; r <= runs; ++r) {
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            if (sides[k].prepare) sides[k].prepare();
+            const Seconds t = timeIt(sides[k].work);
+            if (r > 0) times[k].push_back(t);
+        }
+    }
+    std::vector<Seconds> out;
+    for (auto& t : times) out.push_back(median(std::move(t)));
+    return out;
+}
+
 // Message boxes answer Yes and are counted; a benchmark run shows none.
 class SilentMessages : public MessageBoxes {
 public:
@@ -69,27 +103,7 @@ public:
     int shown = 0;
 };
 
-// A call near the middle of the log with a few QSOs, so the grid fills without overflow.
-std::string middleCall(Files& files, const fs::path& log) {
-    auto in = files.openRead(log, nullptr);
-    LineReader reader(*in);
-    std::map<std::string, int, std::less<>> counts;
-    std::vector<std::string> calls;
-    std::string_view line;
-    while (reader.next(line)) {
-        std::string call(field(line, 2));
-        ++counts[call];
-        calls.push_back(std::move(call));
-    }
-    for (std::size_t i = calls.size() / 2; i < calls.size(); ++i) {
-        int n = counts[calls[i]];
-        if (n >= 3 && n <= 12) return calls[i];
-    }
-    return calls.empty() ? std::string() : calls[calls.size() / 2];
-}
-
-// Puts the original log back and flushes it, so that no timed step pays for writing the
-// copy to the disk.
+// Puts the original log back and flushes it.
 void restoreLog(Files& files, const fs::path& original, const fs::path& log) {
     fs::copy_file(original, log, fs::copy_options::overwrite_existing);
     std::string reason;
@@ -101,36 +115,63 @@ void restoreLog(Files& files, const fs::path& original, const fs::path& log) {
     }
 }
 
-// The letter most calls of the log begin with.
-std::string commonestFirstLetter(Files& files, const fs::path& log) {
-    auto in = files.openRead(log, nullptr);
-    LineReader reader(*in);
-    std::map<char, int> counts;
-    std::string_view line;
-    while (reader.next(line)) {
-        std::string_view call = field(line, 2);
-        if (!call.empty()) ++counts[call[0]];
-    }
-    auto most = std::max_element(counts.begin(), counts.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most == counts.end() ? std::string("A") : std::string(1, most->first);
-}
-
-struct Row {
-    std::string operation;
-    Seconds pelmar = 0;
-    std::optional<Seconds> baseline;
-    std::string note;
+// The texts typed in the poll rows, picked from the log itself.
+struct Inputs {
+    // A call with 2 to 12 QSOs, the first of them just past the middle of the log and each
+    // of the first two with an empty QSL field: the save's two ticks fall there.
+    std::string call;
+    std::string letter;  // the first letter of the most calls
+    std::string digit;   // the digit that opens the most fields: it stands in every date
 };
 
-}  // namespace
+Inputs pickInputs(Files& files, const fs::path& log, std::uint64_t lines) {
+    struct Seen {
+        int count = 0;
+        std::uint64_t first = 0;
+        bool open = false;  // the first two QSOs each have an empty QSL field
+    };
+    std::unordered_map<std::string, Seen> calls;
+    std::map<char, std::uint64_t> letters, digits;
+    auto in = files.openRead(log, nullptr);
+    LineReader reader(*in);
+    std::string_view line;
+    for (std::uint64_t number = 1; reader.next(line); ++number) {
+        const std::string_view call = field(line, 2);
+        if (!call.empty()) ++letters[call[0]];
+        for (std::size_t at = line.find(';'); at != std::string_view::npos; at = line.find(';', at + 1)) {
+            if (at + 1 < line.size() && line[at + 1] >= '0' && line[at + 1] <= '9') ++digits[line[at + 1]];
+        }
+        Seen& seen = calls[std::string(call)];
+        const bool open = field(line, 5).empty() || field(line, 6).empty();
+        if (seen.count == 0) seen.first = number, seen.open = open;
+        if (seen.count == 1) seen.open = seen.open && open;
+        ++seen.count;
+    }
+    auto commonest = [](const std::map<char, std::uint64_t>& m, char otherwise) {
+        auto most = std::max_element(m.begin(), m.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        return std::string(1, most == m.end() ? otherwise : most->first);
+    };
+    Inputs inputs{{}, commonest(letters, 'A'), commonest(digits, '2')};
+    std::uint64_t best = 0;
+    for (const auto& [call, seen] : calls) {
+        if (call.empty() || seen.count < 2 || seen.count > 12 || !seen.open || seen.first <= lines / 2) continue;
+        if (inputs.call.empty() || seen.first < best) inputs.call = call, best = seen.first;
+    }
+    return inputs;
+}
 
-// Two ticks on rows whose fields are still empty: QSL sent on one, QSL received on another.
+// A tick on the first row and one on the next row that takes one: QSL sent where it is
+// still "N", QSL received otherwise.
 void tickTwoRows(Context& ctx) {
     int ticked = 0;
     for (int row = 0; row < ctx.state.rowcount && ticked < 2; ++row) {
-        if (ticked == 0 && ctx.win.QSLS[row].caption == "N") ctx.win.qslsflag[row].ticked = true, ++ticked;
-        else if (ticked == 1 && ctx.win.QSL[row].caption == "N") ctx.win.qslflag[row].ticked = true, ++ticked;
+        if (ctx.win.QSLS[row].caption == "N" && (ticked == 0 || ctx.win.QSL[row].caption != "N")) {
+            ctx.win.qslsflag[row].ticked = true;
+            ++ticked;
+        } else if (ctx.win.QSL[row].caption == "N") {
+            ctx.win.qslflag[row].ticked = true;
+            ++ticked;
+        }
     }
 }
 
@@ -157,160 +198,278 @@ int measureMemory(const fs::path& folder, const std::string& call) {
     return 0;
 }
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == "--measure-memory") return measureMemory(argv[2], argv[3]);
-    std::uint64_t lines = 1000000;
-    int runs = 5;
-    fs::path folder = fs::temp_directory_path() / "pelmar-bench";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string_view a = argv[i];
-        if (a == "--lines") lines = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--folder") folder = argv[i + 1];
+struct Row {
+    bool memory = false;  // MB against the log's size instead of seconds
+    std::string operation;
+    Seconds pelmar = 0;
+    std::optional<Seconds> baseline;
+    std::optional<Seconds> floor;
+    std::string note;
+};
+
+std::string withCommas(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
     }
+    return out;
+}
+
+std::string shortCount(std::uint64_t lines) {
+    if (lines % 1000000 == 0) return std::to_string(lines / 1000000) + "M";
+    if (lines % 1000 == 0) return std::to_string(lines / 1000) + "k";
+    return std::to_string(lines);
+}
+
+// Every row of one log size.
+std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs, double& logMb) {
     fs::create_directories(folder);
     const fs::path log = folder / "MixW2.log";
     const fs::path original = folder / "original.log.keep";
     std::string reason;
     if (!bench::generateLog(original, lines, 1, &reason)) {
         std::fprintf(stderr, "cannot write %s: %s\n", original.string().c_str(), reason.c_str());
-        return 1;
+        std::exit(1);
     }
     Files plainFiles;
     restoreLog(plainFiles, original, log);
     const auto logBytes = fs::file_size(log);
-    std::printf("log: %llu lines, %.1f MB, in %s; median of %d runs\n\n", static_cast<unsigned long long>(lines),
-                static_cast<double>(logBytes) / 1e6, folder.string().c_str(), runs);
+    logMb = static_cast<double>(logBytes) / 1e6;
+    const std::string size = shortCount(lines) + ": ";
 
     SilentMessages messages;
     SystemClock clock;
     testing::CountingFiles files;
-    const std::string call = middleCall(files, log);
+    const Inputs inputs = pickInputs(files, log, lines);
     std::vector<Row> rows;
 
-    // Start-up: line count, calls list, backup copy (and the rest of the start-up).
+    const fs::path backups = folder / "PelmarBackup";
+    const fs::path baselineCopy = folder / "baseline.bak";
+    const fs::path floorCopy = folder / "floor.bak";
+    const fs::path temp = folder / "temp.dat";
+    const fs::path baselineTemp = folder / "baseline.dat";
+    const fs::path floorTemp = folder / "floor.dat";
+    const std::vector<fs::path> leftovers = {backups, baselineCopy, floorCopy, temp, baselineTemp, floorTemp};
+
+    // Start-up: line count, calls list, backup copy and the rest of the start-up.
     {
-        std::vector<Seconds> ours, base;
-        for (int r = 0; r <= runs; ++r) {
-            Context ctx(folder, messages, clock, files);
-            Connect_Selection_Handlers(ctx);
-            Seconds t = timeIt([&] { Start_Up(ctx); });
-            Seconds b = timeIt([&] {
-                shell("cp " + shellQuoted(log) + " " + shellQuoted(folder / "baseline.bak") + " && cut -d';' -f2 " +
-                      shellQuoted(log) + " | LC_ALL=C sort > /dev/null");
-            });
-            if (r > 0) ours.push_back(t), base.push_back(b);  // run 0 warms the cache
-            fs::remove_all(folder / "PelmarBackup");
-        }
-        rows.push_back({"start-up load", median(ours), median(base), "cp, then cut and sort"});
+        std::optional<Context> ctx;
+        const auto m = medians(runs, {
+            {[&] {
+                 ctx.reset();
+                 settle(leftovers);
+                 ctx.emplace(folder, messages, clock, files);
+                 Connect_Selection_Handlers(*ctx);
+             },
+             [&] { Start_Up(*ctx); }},
+            {[&] { settle(leftovers); },
+             [&] {
+                 shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineCopy) + " && cut -d';' -f2 " + shellQuoted(log) +
+                       " | LC_ALL=C sort > /dev/null");
+             }},
+            {[&] { settle(leftovers); }, [&] { bench::copyReadAndSort(log, floorCopy); }},
+        });
+        rows.push_back({false, size + "start-up", m[0], m[1], m[2],
+                        "cp to a new file, then cut | sort; floor: one read written to a new file, field 2 cut, "
+                        "radix sort"});
     }
+    settle(leftovers);
 
     Context ctx(folder, messages, clock, files);
     Connect_Selection_Handlers(ctx);
     Start_Up(ctx);
-    auto searchFresh = [&] {
+    auto typeFresh = [&](const std::string& text) {
         Clear_Display(ctx);
         ctx.win.ListSel.clear();
-        ctx.win.inputfield.text = call;
-        Poll(ctx);
+        ctx.win.inputfield.text = text;
     };
 
-    // A changed input: "Selected" list and search.
-    {
-        std::vector<Seconds> ours, base;
+    // A changed input: the "Selected" list, sorted as the window shows it, and the search.
+    struct PollInput {
+        std::string text;
+        const char* why;
+    };
+    for (const PollInput& input : {PollInput{inputs.call, "a call from the middle"},
+                                   PollInput{inputs.letter, "a first letter: the longest list"},
+                                   PollInput{inputs.digit, "a digit: it opens every date"}}) {
         int reads = 0;
-        for (int r = 0; r <= runs; ++r) {
-            Clear_Display(ctx);
-            ctx.win.ListSel.clear();
-            ctx.win.inputfield.text = call;
-            const int readsBefore = files.reads;
-            Seconds t = timeIt([&] { Poll(ctx); });
-            reads = files.reads - readsBefore;
-            Seconds b = timeIt([&] {
-                shell("grep -c -F " + shellQuoted(";" + call + ";") + " " + shellQuoted(log) + " > /dev/null");
-            });
-            if (r > 0) ours.push_back(t), base.push_back(b);
-        }
-        rows.push_back({"changed-input poll (" + call + ", " + ctx.win.userinfo.caption + ")", median(ours),
-                        median(base), "grep -c -F; the poll read the log " + std::to_string(reads) + "x"});
+        const auto m = medians(runs, {
+            {[&] { typeFresh(input.text); },
+             [&] {
+                 const int before = files.reads;
+                 Poll(ctx);
+                 ctx.win.ListSel.item(0);
+                 reads = files.reads - before;
+             }},
+            {nullptr,
+             [&] { shell("grep -c -F -e " + shellQuoted(";" + input.text) + " " + shellQuoted(log) + " | cat > /dev/null"); }},
+            {nullptr, [&] { bench::readAndMemchr(log); }},
+        });
+        auto trimmed = [](const std::string& caption) { return caption.substr(caption.find_first_not_of(' ')); };
+        const std::string found = trimmed(ctx.win.anz.caption) + ", " + trimmed(ctx.win.userinfo.caption);
+        const std::string read = reads == 1 ? "read the log in one go" : "in " + std::to_string(reads) + " parts at once";
+        rows.push_back({false, size + "poll " + input.text + " (" + found + ")", m[0], m[1], m[2],
+                        std::string(input.why) + "; " + read + "; grep -c -F piped; floor: read + memchr to each line end"});
     }
 
-    // The first letter typed: the longest "Selected" list a poll fills while typing.
-    {
-        std::vector<Seconds> ours;
-        const std::string letter = commonestFirstLetter(files, log);
-        for (int r = 0; r <= runs; ++r) {
-            Clear_Display(ctx);
-            ctx.win.ListSel.clear();
-            ctx.win.inputfield.text = letter;
-            Seconds t = timeIt([&] { Poll(ctx); });
-            if (r > 0) ours.push_back(t);
-        }
-        rows.push_back({"changed-input poll (" + letter + "," + ctx.win.anz.caption + ")", median(ours), std::nullopt,
-                        "one letter typed: the longest list"});
+    // The same list fills in one thread, as a log too small for parts is read: the scan
+    // against the floor's one thread, the list filled and sorted as in the poll.
+    for (const std::string& text : {inputs.call, inputs.letter, inputs.digit}) {
+        const auto m = medians(runs, {
+            {[&] { ctx.win.ListSel.clear(); },
+             [&] {
+                 PassHandlers handlers;
+                 handlers.onPrefix = [&](std::string_view call) { ctx.win.ListSel.addItem(call); };
+                 handlers.onFound = [](std::int32_t, std::string_view) {};
+                 passOverLog(files, log, logBytes, ctx.state, text, 0, ctx.state.linecount, handlers,
+                             PassPlan{~std::uint64_t{0}, 1});
+                 ctx.win.ListSel.item(0);
+             }},
+            {nullptr, [&] { shell("grep -c -F -e " + shellQuoted(";" + text) + " " + shellQuoted(log) + " | cat > /dev/null"); }},
+            {nullptr, [&] { bench::readAndMemchr(log); }},
+        });
+        rows.push_back({false, size + "list fill " + text + ", one thread", m[0], m[1], m[2],
+                        "the poll's pass in one go, the list filled and sorted; grep -c -F piped; floor as above"});
     }
 
     // Unchanged input: must read no file.
     {
-        std::vector<Seconds> ours;
-        const int readsBefore = files.reads;
-        for (int r = 0; r <= runs; ++r) {
-            Seconds t = timeIt([&] { Poll(ctx); });
-            if (r > 0) ours.push_back(t);
-        }
-        rows.push_back({"unchanged-input poll", median(ours), std::nullopt,
-                        files.reads == readsBefore ? "reads no file" : "READ A FILE"});
+        const int before = files.reads;
+        const auto m = medians(runs, {{nullptr, [&] { Poll(ctx); }}});
+        rows.push_back({false, size + "unchanged-input poll", m[0], std::nullopt, std::nullopt,
+                        files.reads == before ? "reads no file" : "READ A FILE"});
     }
 
-    // Save with two ticked rows: QSL sent on one, QSL received on another.
+    // Save with two ticked rows, the first in the middle of the log.
     {
-        std::vector<Seconds> ours, base;
-        for (int r = 0; r <= runs; ++r) {
-            restoreLog(plainFiles, original, log);
-            searchFresh();
-            tickTwoRows(ctx);
-            Seconds t = timeIt([&] { Save_QSL_Marks(ctx); });
-            Seconds b = timeIt([&] {
-                const fs::path temp = folder / "baseline.dat";
-                shell("cp " + shellQuoted(log) + " " + shellQuoted(temp) + " && cp " + shellQuoted(temp) + " " + shellQuoted(log) +
-                      " && sync " + shellQuoted(temp) + " " + shellQuoted(log));
-            });
-            if (r > 0) ours.push_back(t), base.push_back(b);
-        }
-        rows.push_back({"save, two ticked rows", median(ours), median(base), "cp, cp, sync"});
+        std::string stamped = "stamped two fields";
+        const auto m = medians(runs, {
+            {[&] {
+                 restoreLog(plainFiles, original, log);
+                 settle(leftovers);
+                 typeFresh(inputs.call);
+                 Poll(ctx);
+                 tickTwoRows(ctx);
+             },
+             [&] { Save_QSL_Marks(ctx); }},
+            {[&] {
+                 if (fs::file_size(log) != logBytes + 16) stamped = "DID NOT STAMP TWO FIELDS";
+                 restoreLog(plainFiles, original, log);
+                 settle(leftovers);
+             },
+             [&] {
+                 shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " + shellQuoted(baselineTemp) + " " +
+                       shellQuoted(log) + " && sync " + shellQuoted(baselineTemp) + " " + shellQuoted(log));
+             }},
+            {[&] { settle(leftovers); }, [&] { bench::writeOnceAndFlush(log, floorTemp); }},
+        });
+        rows.push_back({false, size + "save, two ticked rows", m[0], m[1], m[2],
+                        stamped + ", the first in the middle; cp, cp, sync; floor: write once + one flush"});
     }
     restoreLog(plainFiles, original, log);
+    settle(leftovers);
 
-    double peakMb = 0;
+    double peakMb = -1;
     {
-        const std::string command = shellQuoted(fs::canonical("/proc/self/exe")) + " --measure-memory " +
-                                    shellQuoted(folder) + " " + shellQuoted(call);
+        const std::string command =
+            shellQuoted(fs::canonical("/proc/self/exe")) + " --measure-memory " + shellQuoted(folder) + " " + shellQuoted(inputs.call);
         std::FILE* child = popen(command.c_str(), "r");
         if (!child || std::fscanf(child, "%lf", &peakMb) != 1) peakMb = -1;
         if (child) pclose(child);
     }
     restoreLog(plainFiles, original, log);
+    settle(leftovers);
+    // Peak memory against the log's size: the baseline column holds the log's MB.
+    rows.push_back({true, size + "peak resident memory", peakMb * 1048576.0 / 1e6, logMb, std::nullopt,
+                    "start-up, search and save in a fresh process; baseline: the log's size"});
+    if (messages.shown > 0) std::printf("%d message box(es) were shown at %s lines: see above\n", messages.shown,
+                                        withCommas(lines).c_str());
+    return rows;
+}
 
-    std::printf("| operation | Pelmar | baseline | ratio | note |\n| --- | --- | --- | --- | --- |\n");
-    const Row* worst = nullptr;
-    for (const Row& row : rows) {
-        if (row.baseline) {
-            std::printf("| %s | %.3f s | %.3f s | %.2f | %s |\n", row.operation.c_str(), row.pelmar, *row.baseline,
-                        row.pelmar / *row.baseline, row.note.c_str());
-            if (!worst || row.pelmar / *row.baseline > worst->pelmar / *worst->baseline) worst = &row;
-        } else {
-            // A poll that reads nothing takes microseconds.
-            if (row.pelmar < 0.001) {
-                std::printf("| %s | %.1f us | - | - | %s |\n", row.operation.c_str(), row.pelmar * 1e6,
-                            row.note.c_str());
-            } else {
-                std::printf("| %s | %.3f s | - | - | %s |\n", row.operation.c_str(), row.pelmar, row.note.c_str());
+std::string seconds(Seconds s) {
+    char text[32];
+    if (s < 0.001) {
+        std::snprintf(text, sizeof text, "%.1f us", s * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f s", s);
+    }
+    return text;
+}
+
+std::string ratio(double r) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", r);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--measure-memory") return measureMemory(argv[2], argv[3]);
+    std::vector<std::uint64_t> sizes = {1000000, 5000000};
+    int runs = 5;
+    fs::path folder = fs::temp_directory_path() / "pelmar-bench";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string_view a = argv[i];
+        if (a == "--lines") {
+            sizes.clear();
+            std::string_view list = argv[i + 1];
+            for (std::size_t from = 0; from <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', from), list.size());
+                sizes.push_back(std::strtoull(std::string(list.substr(from, comma - from)).c_str(), nullptr, 10));
+                from = comma + 1;
             }
+        } else if (a == "--runs") {
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (a == "--folder") {
+            folder = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "usage: %s [--lines N[,N...]] [--runs R] [--folder DIR]\n", argv[0]);
+            return 2;
         }
     }
-    std::printf("| peak resident memory | %.1f MB | log %.1f MB | %.2f | start-up, search and save |\n", peakMb,
-                static_cast<double>(logBytes) / 1e6, peakMb * 1048576.0 / static_cast<double>(logBytes));
-    if (messages.shown > 0) std::printf("\n%d message box(es) were shown: see above\n", messages.shown);
-    std::printf("\nworst ratio: %.2f (%s)\n", worst->pelmar / *worst->baseline, worst->operation.c_str());
+
+    std::vector<Row> rows;
+    std::string logs;
+    for (std::uint64_t lines : sizes) {
+        double mb = 0;
+        auto more = benchSize(folder / std::to_string(lines), lines, runs, mb);
+        rows.insert(rows.end(), more.begin(), more.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "%s%s lines (%.1f MB)", logs.empty() ? "" : ", ", withCommas(lines).c_str(),
+                      mb);
+        logs += text;
+    }
+
+    std::printf("logs: %s in %s; median of %d runs\n\n", logs.c_str(), folder.string().c_str(), runs);
+    std::printf("| operation | Pelmar | baseline | ratio | floor | floor ratio | note |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
+    const Row* worst = nullptr;
+    const Row* worstFloor = nullptr;
+    for (const Row& row : rows) {
+        const bool memory = row.memory;
+        std::string ours = memory ? ratio(row.pelmar) + " MB" : seconds(row.pelmar);
+        std::string base = "-", baseRatio = "-", floor = "-", floorRatio = "-";
+        if (row.baseline) {
+            base = memory ? ratio(*row.baseline) + " MB" : seconds(*row.baseline);
+            baseRatio = ratio(row.pelmar / *row.baseline);
+            if (!memory && (!worst || row.pelmar / *row.baseline > worst->pelmar / *worst->baseline)) worst = &row;
+        }
+        if (row.floor) {
+            floor = seconds(*row.floor);
+            floorRatio = ratio(row.pelmar / *row.floor);
+            if (!worstFloor || row.pelmar / *row.floor > worstFloor->pelmar / *worstFloor->floor) worstFloor = &row;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", row.operation.c_str(), ours.c_str(), base.c_str(),
+                    baseRatio.c_str(), floor.c_str(), floorRatio.c_str(), row.note.c_str());
+    }
+    if (worst) std::printf("\nworst ratio: %.2f (%s)\n", worst->pelmar / *worst->baseline, worst->operation.c_str());
+    if (worstFloor) {
+        std::printf("worst floor ratio: %.2f (%s)\n", worstFloor->pelmar / *worstFloor->floor,
+                    worstFloor->operation.c_str());
+    }
     return 0;
 }
