@@ -365,16 +365,16 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
         std::optional<Fields> written;  // the fields as they must end, written out
     };
     const std::vector<Case> cases = {
-        {"noFilters", "All Bands", "All Modes", 0, 5, "\r\n", "\r\n"},
-        {"modeFilterLaterLinePasses", "All Bands", "CW", 0, 5, "\r\n", "\r\n"},
-        {"bandFilterNoLaterLinePasses", "40m", "All Modes", 0, 5, "\r\n", "\r\n"},
-        {"modeFilterLastMatchStands", "All Bands", "SSB", 0, 5, "\r\n", "\r\n"},
-        {"earlierMatchLeftStanding", "All Bands", "RTTY", 1, 5, "\r\n", "\r\n"},
-        {"earlierMatchOverturned", "70cm", "All Modes", 1, 5, "\r\n", "\r\n"},
-        {"fewerLinesThanLoaded", "40m", "All Modes", 0, 9, "\r\n", "\r\n"},
-        {"crAloneEndsLines", "20m", "CW", 1, 9, "\r", "\r"},
-        {"lastLineWithoutEnding", "All Bands", "All Modes", 0, 9, "\r\n", ""},
-        {"stopsAtLineCount", "All Bands", "All Modes", 0, 3, "\r\n", "\r\n"},
+        {"noFilters", "All Bands", "All Modes", 0, 5, "\r\n", "\r\n", std::nullopt},
+        {"modeFilterLaterLinePasses", "All Bands", "CW", 0, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 0, 6}},
+        {"bandFilterNoLaterLinePasses", "40m", "All Modes", 0, 5, "\r\n", "\r\n", std::nullopt},
+        {"modeFilterLastMatchStands", "All Bands", "SSB", 0, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 1, 6}},
+        {"earlierMatchLeftStanding", "All Bands", "RTTY", 1, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 1, 6}},
+        {"earlierMatchOverturned", "70cm", "All Modes", 1, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 0, 6}},
+        {"fewerLinesThanLoaded", "40m", "All Modes", 0, 9, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 1, 6}},
+        {"crAloneEndsLines", "20m", "CW", 1, 9, "\r", "\r", Fields{5, "70cm", "FT8", 1, 6}},
+        {"lastLineWithoutEnding", "All Bands", "All Modes", 0, 9, "\r\n", "", Fields{5, "70cm", "FT8", 0, 6}},
+        {"stopsAtLineCount", "All Bands", "All Modes", 0, 3, "\r\n", "\r\n", std::nullopt},
         {"endsOnTheLastLineRead", "All Bands", "All Modes", 0, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 0, 6}},
         {"matchOfTheLastPassingLineStands", "40m", "All Modes", 0, 5, "\r\n", "\r\n", Fields{5, "70cm", "FT8", 1, 6}},
         {"matchOnTheLastLineCounted", "All Bands", "All Modes", 0, 3, "\r\n", "\r\n", Fields{3, "40m", "SSB", 1, 4}},
@@ -466,13 +466,20 @@ TEST(Search, ListFillPassShowsWhatAReadOfItsOwnShows) {
         std::string mode;
         bool selOpen;
         int callmatchBefore;
+        // What both show, written out.
+        const char* status;
+        int rowcount;
+        int foundcount;
     };
     const std::vector<Case> cases = {
-        {"overflowThenMore", "All Bands", "All Modes", false, 0},
-        {"bandFilter", "20m", "All Modes", false, 0},
-        {"bothFilters", "40m", "CW", false, 1},
-        {"nothingPasses", "70cm", "All Modes", false, 1},
-        {"confirmedTakeNoRow", "All Bands", "All Modes", true, 0},
+        // 15 rows fill, the box clears them, the last two QSOs count from 0 again.
+        {"overflowThenMore", "All Bands", "All Modes", false, 0, " 2 QSO found", 2, 2},
+        // Eight on 20m, after the one of Q1ABCD that the counter still holds.
+        {"bandFilter", "20m", "All Modes", false, 0, " 9 QSO found", 8, 9},
+        {"bothFilters", "40m", "CW", false, 1, " 2 QSO found", 2, 2},
+        {"nothingPasses", "70cm", "All Modes", false, 1, "NO 70cm QSO", 0, 0},
+        // Five of the 17 confirmed: counted, no row.
+        {"confirmedTakeNoRow", "All Bands", "All Modes", true, 0, " 18 QSO found", 12, 18},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,6 +496,9 @@ TEST(Search, ListFillPassShowsWhatAReadOfItsOwnShows) {
             if (ownRead) h.ctx.pollScan.reset();
             Search_QSOs(h.ctx);
             results[ownRead] = shown(h.ctx);
+            EXPECT_EQ(h.ctx.win.userinfo.caption, c.status);
+            EXPECT_EQ(h.ctx.state.rowcount, c.rowcount);
+            EXPECT_EQ(h.ctx.state.foundcount, c.foundcount);
         }
         EXPECT_EQ(results[0], results[1]);
     }
