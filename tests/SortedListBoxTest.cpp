@@ -80,28 +80,34 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
         {"sameFirstEightBytes", {{"ABCDEFGHZ", "ABCDEFGH"}, {"ABCDEFGHA", std::string("ABCDEFGH\0", 9)}, {"ABCDEFGH"}}},
         {"longTexts", {{huge + "Z", "R"}, {huge, "Q"}}},
         {"manyTricky", {tricky(3, 5000), tricky(4, 7000), tricky(5, 3), tricky(6, 6000)}},
+        // Enough to be merged in key ranges by several threads, one key standing in many
+        // items, so that ranges meet inside a run of equal keys.
+        {"keyRanges", {tricky(7, 90000), tricky(8, 70000), {}, tricky(9, 110000)}},
+        {"calls", {{}, {}, {}}},
     };
+    for (int i = 0; i < 200000; ++i) cases.back().lists[i % 3].push_back("DL" + std::to_string(i * 7919 % 100003) + "ABC");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> expected;
-        std::vector<SortedListBox> lists(c.lists.size());
-        for (std::size_t k = 0; k < c.lists.size(); ++k) {
-            for (const auto& t : c.lists[k]) {
-                lists[k].addItem(t);
-                expected.push_back(t);
-            }
-        }
+        for (const auto& list : c.lists) expected.insert(expected.end(), list.begin(), list.end());
         std::sort(expected.begin(), expected.end());
-        SortedListBox merged;
-        merged.addItem("left from before");
-        int handled = 0;
-        merged.setSelectionHandler([&] { ++handled; });
-        merged.setSelectedIndex(0);
-        merged.replaceWithMerged(lists);
-        EXPECT_TRUE(items(merged) == expected);
-        EXPECT_EQ(merged.selectedIndex(), -1);
-        EXPECT_EQ(handled, 1);  // only the selection made above
-        for (const SortedListBox& list : lists) EXPECT_EQ(list.count(), 0);
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(threads);
+            std::vector<SortedListBox> lists(c.lists.size());
+            for (std::size_t k = 0; k < c.lists.size(); ++k) {
+                for (const auto& t : c.lists[k]) lists[k].addItem(t);
+            }
+            SortedListBox merged;
+            merged.addItem("left from before");
+            int handled = 0;
+            merged.setSelectionHandler([&] { ++handled; });
+            merged.setSelectedIndex(0);
+            merged.replaceWithMerged(lists, threads);
+            EXPECT_TRUE(items(merged) == expected);
+            EXPECT_EQ(merged.selectedIndex(), -1);
+            EXPECT_EQ(handled, 1);  // only the selection made above
+            for (const SortedListBox& list : lists) EXPECT_EQ(list.count(), 0);
+        }
     }
 }
 

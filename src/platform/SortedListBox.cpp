@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace pelmar {
 
@@ -119,44 +120,76 @@ void SortedListBox::ensureSorted() const {
     }
 }
 
-void SortedListBox::replaceWithMerged(std::vector<SortedListBox>& lists) {
+void SortedListBox::replaceWithMerged(std::vector<SortedListBox>& lists, int threads) {
     clear();
-    // Each list's next item, its end, and where its arena begins in this one.
-    struct Head {
-        const Item* at;
-        const Item* end;
-        const SortedListBox* list;
-        std::uint64_t base;
-    };
-    std::vector<Head> heads;
     std::size_t items = 0;
     std::size_t bytes = 0;
+    const SortedListBox* biggest = nullptr;
     for (const SortedListBox& list : lists) {
         list.ensureSorted();
         items += list.items_.size();
         bytes += list.arena_.size();
+        if (!biggest || list.items_.size() > biggest->items_.size()) biggest = &list;
     }
+    std::vector<std::uint64_t> base;  // where each list's arena begins in this one
     arena_.reserve(bytes);
-    items_.reserve(items);
     for (const SortedListBox& list : lists) {
-        if (!list.items_.empty()) heads.push_back({list.items_.data(), list.items_.data() + list.items_.size(), &list, arena_.size()});
+        base.push_back(arena_.size());
         arena_ += list.arena_;
     }
-    // The lists are few: the smallest of their next items, an earlier list first where equal.
-    while (!heads.empty()) {
-        std::size_t best = 0;
-        for (std::size_t k = 1; k < heads.size(); ++k) {
-            const Item& a = *heads[k].at;
-            const Item& b = *heads[best].at;
-            if (a.key < b.key ||
-                (a.key == b.key && textBefore(heads[k].list->text(a), heads[best].list->text(b)))) {
-                best = k;
-            }
+    items_.resize(items);
+
+    // The keys are cut into ranges at keys of the biggest list; all items of one key fall in
+    // one range, so each range is merged on its own into its own stretch of the items.
+    constexpr std::size_t kItemsPerRange = 1 << 16;
+    const auto ranges = static_cast<std::size_t>(std::clamp<std::size_t>(
+        std::min(items / kItemsPerRange, static_cast<std::size_t>(std::max(threads, 1))), 1, 64));
+    std::vector<std::uint64_t> cuts;  // the first key of each range after the first
+    for (std::size_t r = 1; r < ranges; ++r) cuts.push_back(biggest->items_[r * biggest->items_.size() / ranges].key);
+    // first[r][k]: where list k's items of range r begin; the ends are the next range's.
+    std::vector<std::vector<std::size_t>> first(ranges + 1, std::vector<std::size_t>(lists.size()));
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        const std::vector<Item>& v = lists[k].items_;
+        for (std::size_t r = 1; r < ranges; ++r) {
+            first[r][k] = static_cast<std::size_t>(
+                std::lower_bound(v.begin(), v.end(), cuts[r - 1], [](const Item& i, std::uint64_t key) { return i.key < key; }) -
+                v.begin());
         }
-        Head& h = heads[best];
-        items_.push_back({h.at->key, h.at->place + (h.base << 24)});
-        if (++h.at == h.end) heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
+        first[ranges][k] = v.size();
     }
+    auto mergeRange = [&](std::size_t r) {
+        std::size_t out = 0;
+        for (std::size_t k = 0; k < lists.size(); ++k) out += first[r][k];
+        // The lists are few: the smallest of their next items, an earlier list first where equal.
+        std::vector<std::size_t> next = first[r];
+        for (;;) {
+            std::size_t best = lists.size();
+            for (std::size_t k = 0; k < lists.size(); ++k) {
+                if (next[k] == first[r + 1][k]) continue;
+                if (best == lists.size()) {
+                    best = k;
+                    continue;
+                }
+                const Item& a = lists[k].items_[next[k]];
+                const Item& b = lists[best].items_[next[best]];
+                if (a.key < b.key || (a.key == b.key && textBefore(lists[k].text(a), lists[best].text(b)))) best = k;
+            }
+            if (best == lists.size()) break;
+            const Item& item = lists[best].items_[next[best]++];
+            items_[out++] = {item.key, item.place + (base[best] << 24)};
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t r = 1; r < ranges; ++r) {
+        try {
+            helpers.emplace_back(mergeRange, r);
+        } catch (...) {
+            mergeRange(r);  // no thread to be had: here, then
+        }
+    }
+    mergeRange(0);
+    for (std::thread& t : helpers) t.join();
+
     sorted_ = true;
     ++revision_;
     ++itemsRevision_;

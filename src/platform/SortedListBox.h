@@ -26,8 +26,9 @@ public:
     // Removes all items; the selection becomes none without running the selection handling.
     void clear();
     // Replaces the items by those of the lists, which it leaves empty: lists filled at once
-    // by several threads become one without being sorted again. As clear() for the selection.
-    void replaceWithMerged(std::vector<SortedListBox>& lists);
+    // by several threads become one without being sorted again, merged by up to `threads`
+    // threads. As clear() for the selection.
+    void replaceWithMerged(std::vector<SortedListBox>& lists, int threads = 1);
 
     int count() const { return static_cast<int>(items_.size()); }
     std::string_view item(int index) const;

@@ -119,7 +119,7 @@ void Fill_ListSel(Context& ctx) {
         };
         // A pass in parts fills and sorts a list in each part; the lists become the one shown.
         auto onCallLists = [&](std::vector<SortedListBox>& lists, const CallsSeen& seen) {
-            w.ListSel.replaceWithMerged(lists);
+            w.ListSel.replaceWithMerged(lists, static_cast<int>(lists.size()));
             s.selcount = seen.count;
             first = seen.first;
             oneCall = seen.oneCall;
