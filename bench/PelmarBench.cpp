@@ -256,21 +256,22 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
     // Start-up: line count, calls list, backup copy and the rest of the start-up.
     {
         std::optional<Context> ctx;
-        const auto m = medians(runs, {
-            {[&] {
-                 ctx.reset();
-                 settle(leftovers);
-                 ctx.emplace(folder, messages, clock, files);
-                 Connect_Selection_Handlers(*ctx);
-             },
-             [&] { Start_Up(*ctx); }},
-            {[&] { settle(leftovers); },
-             [&] {
-                 shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineCopy) + " && cut -d';' -f2 " + shellQuoted(log) +
-                       " | LC_ALL=C sort > /dev/null");
-             }},
-            {[&] { settle(leftovers); }, [&] { bench::copyReadAndSort(log, floorCopy); }},
-        });
+        const auto m =
+            medians(runs, {
+                              {[&] {
+                                   ctx.reset();
+                                   settle(leftovers);
+                                   ctx.emplace(folder, messages, clock, files);
+                                   Connect_Selection_Handlers(*ctx);
+                               },
+                               [&] { Start_Up(*ctx); }},
+                              {[&] { settle(leftovers); },
+                               [&] {
+                                   shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineCopy) +
+                                         " && cut -d';' -f2 " + shellQuoted(log) + " | LC_ALL=C sort > /dev/null");
+                               }},
+                              {[&] { settle(leftovers); }, [&] { bench::copyReadAndSort(log, floorCopy); }},
+                          });
         rows.push_back({false, size + "start-up", m[0], m[1], m[2],
                         "cp to a new file, then cut | sort; floor: one read written to a new file, field 2 cut, "
                         "radix sort"});
@@ -296,40 +297,50 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                                    PollInput{inputs.digit, "a digit: it opens every date"}}) {
         int reads = 0;
         const auto m = medians(runs, {
-            {[&] { typeFresh(input.text); },
-             [&] {
-                 const int before = files.reads;
-                 Poll(ctx);
-                 ctx.win.ListSel.item(0);
-                 reads = files.reads - before;
-             }},
-            {nullptr,
-             [&] { shell("grep -c -F -e " + shellQuoted(";" + input.text) + " " + shellQuoted(log) + " | cat > /dev/null"); }},
-            {nullptr, [&] { bench::readAndMemchr(log); }},
-        });
+                                         {[&] { typeFresh(input.text); },
+                                          [&] {
+                                              const int before = files.reads;
+                                              Poll(ctx);
+                                              ctx.win.ListSel.item(0);
+                                              reads = files.reads - before;
+                                          }},
+                                         {nullptr,
+                                          [&] {
+                                              shell("grep -c -F -e " + shellQuoted(";" + input.text) + " " +
+                                                    shellQuoted(log) + " | cat > /dev/null");
+                                          }},
+                                         {nullptr, [&] { bench::readAndMemchr(log); }},
+                                     });
         auto trimmed = [](const std::string& caption) { return caption.substr(caption.find_first_not_of(' ')); };
         const std::string found = trimmed(ctx.win.anz.caption) + ", " + trimmed(ctx.win.userinfo.caption);
-        const std::string read = reads == 1 ? "read the log in one go" : "in " + std::to_string(reads) + " parts at once";
-        rows.push_back({false, size + "poll " + input.text + " (" + found + ")", m[0], m[1], m[2],
-                        std::string(input.why) + "; " + read + "; grep -c -F piped; floor: read + memchr to each line end"});
+        const std::string read =
+            reads == 1 ? "read the log in one go" : "in " + std::to_string(reads) + " parts at once";
+        rows.push_back(
+            {false, size + "poll " + input.text + " (" + found + ")", m[0], m[1], m[2],
+             std::string(input.why) + "; " + read + "; grep -c -F piped; floor: read + memchr to each line end"});
     }
 
     // The same list fills in one thread, as a log too small for parts is read: the scan
     // against the floor's one thread, the list filled and sorted as in the poll.
     for (const std::string& text : {inputs.call, inputs.letter, inputs.digit}) {
-        const auto m = medians(runs, {
-            {[&] { ctx.win.ListSel.clear(); },
-             [&] {
-                 PassHandlers handlers;
-                 handlers.onPrefix = [&](std::string_view call) { ctx.win.ListSel.addItem(call); };
-                 handlers.onFound = [](std::int32_t, std::string_view) {};
-                 passOverLog(files, log, logBytes, ctx.state, text, 0, ctx.state.linecount, handlers,
-                             PassPlan{~std::uint64_t{0}, 1});
-                 ctx.win.ListSel.item(0);
-             }},
-            {nullptr, [&] { shell("grep -c -F -e " + shellQuoted(";" + text) + " " + shellQuoted(log) + " | cat > /dev/null"); }},
-            {nullptr, [&] { bench::readAndMemchr(log); }},
-        });
+        const auto m =
+            medians(runs, {
+                              {[&] { ctx.win.ListSel.clear(); },
+                               [&] {
+                                   PassHandlers handlers;
+                                   handlers.onPrefix = [&](std::string_view call) { ctx.win.ListSel.addItem(call); };
+                                   handlers.onFound = [](std::int32_t, std::string_view) {};
+                                   passOverLog(files, log, logBytes, ctx.state, text, 0, ctx.state.linecount, handlers,
+                                               PassPlan{~std::uint64_t{0}, 1});
+                                   ctx.win.ListSel.item(0);
+                               }},
+                              {nullptr,
+                               [&] {
+                                   shell("grep -c -F -e " + shellQuoted(";" + text) + " " + shellQuoted(log) +
+                                         " | cat > /dev/null");
+                               }},
+                              {nullptr, [&] { bench::readAndMemchr(log); }},
+                          });
         rows.push_back({false, size + "list fill " + text + ", one thread", m[0], m[1], m[2],
                         "the poll's pass in one go, the list filled and sorted; grep -c -F piped; floor as above"});
     }
@@ -345,26 +356,28 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
     // Save with two ticked rows, the first in the middle of the log.
     {
         std::string stamped = "stamped two fields";
-        const auto m = medians(runs, {
-            {[&] {
-                 restoreLog(plainFiles, original, log);
-                 settle(leftovers);
-                 typeFresh(inputs.call);
-                 Poll(ctx);
-                 tickTwoRows(ctx);
-             },
-             [&] { Save_QSL_Marks(ctx); }},
-            {[&] {
-                 if (fs::file_size(log) != logBytes + 16) stamped = "DID NOT STAMP TWO FIELDS";
-                 restoreLog(plainFiles, original, log);
-                 settle(leftovers);
-             },
-             [&] {
-                 shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " + shellQuoted(baselineTemp) + " " +
-                       shellQuoted(log) + " && sync " + shellQuoted(baselineTemp) + " " + shellQuoted(log));
-             }},
-            {[&] { settle(leftovers); }, [&] { bench::writeOnceAndFlush(log, floorTemp); }},
-        });
+        const auto m =
+            medians(runs, {
+                              {[&] {
+                                   restoreLog(plainFiles, original, log);
+                                   settle(leftovers);
+                                   typeFresh(inputs.call);
+                                   Poll(ctx);
+                                   tickTwoRows(ctx);
+                               },
+                               [&] { Save_QSL_Marks(ctx); }},
+                              {[&] {
+                                   if (fs::file_size(log) != logBytes + 16) stamped = "DID NOT STAMP TWO FIELDS";
+                                   restoreLog(plainFiles, original, log);
+                                   settle(leftovers);
+                               },
+                               [&] {
+                                   shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " +
+                                         shellQuoted(baselineTemp) + " " + shellQuoted(log) + " && sync " +
+                                         shellQuoted(baselineTemp) + " " + shellQuoted(log));
+                               }},
+                              {[&] { settle(leftovers); }, [&] { bench::writeOnceAndFlush(log, floorTemp); }},
+                          });
         rows.push_back({false, size + "save, two ticked rows", m[0], m[1], m[2],
                         stamped + ", the first in the middle; cp, cp, sync; floor: write once + one flush"});
     }
@@ -373,8 +386,8 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
 
     double peakMb = -1;
     {
-        const std::string command =
-            shellQuoted(fs::canonical("/proc/self/exe")) + " --measure-memory " + shellQuoted(folder) + " " + shellQuoted(inputs.call);
+        const std::string command = shellQuoted(fs::canonical("/proc/self/exe")) + " --measure-memory " +
+                                    shellQuoted(folder) + " " + shellQuoted(inputs.call);
         std::FILE* child = popen(command.c_str(), "r");
         if (!child || std::fscanf(child, "%lf", &peakMb) != 1) peakMb = -1;
         if (child) pclose(child);
@@ -384,8 +397,9 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
     // Peak memory against the log's size: the baseline column holds the log's MB.
     rows.push_back({true, size + "peak resident memory", peakMb * 1048576.0 / 1e6, logMb, std::nullopt,
                     "start-up, search and save in a fresh process; baseline: the log's size"});
-    if (messages.shown > 0) std::printf("%d message box(es) were shown at %s lines: see above\n", messages.shown,
-                                        withCommas(lines).c_str());
+    if (messages.shown > 0)
+        std::printf("%d message box(es) were shown at %s lines: see above\n", messages.shown,
+                    withCommas(lines).c_str());
     return rows;
 }
 

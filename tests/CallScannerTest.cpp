@@ -68,8 +68,7 @@ Outcome reference(const std::string& text, const std::string& call, std::int32_t
 }
 
 Outcome scan(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
-             std::size_t piece, std::size_t block, CallScanner::Kernel kernel,
-             std::size_t failAt = std::string::npos) {
+             std::size_t piece, std::size_t block, CallScanner::Kernel kernel, std::size_t failAt = std::string::npos) {
     MemoryInput input(text, piece, failAt);
     CallScanner scanner(input, call, limit, block, kernel);
     const CallMatcher matcher(call);
@@ -206,8 +205,8 @@ TEST(CallScanner, AgreesWithAPlainScanAcrossBlockEdges) {
             SCOPED_TRACE(scanKernelName(kernel));
             // Every piece size puts a hit, a CR LF pair and a 64-byte step across a read somewhere.
             for (std::size_t piece : {1, 2, 3, 7, 64, 1000, 1 << 20}) {
-                for (std::size_t block : {std::size_t{1}, std::size_t{5}, std::size_t{100}, std::size_t{4096},
-                                          CallScanner::kBlockSize}) {
+                for (std::size_t block :
+                     {std::size_t{1}, std::size_t{5}, std::size_t{100}, std::size_t{4096}, CallScanner::kBlockSize}) {
                     if (piece == 1 && block > 100) continue;  // as slow as it is pointless
                     EXPECT_EQ(scan(c.text, c.call, c.limit, "m", piece, block, kernel), expected)
                         << "piece " << piece << " block " << block;
@@ -241,9 +240,9 @@ TEST(CallScanner, LineStepsAndMatchStepsMix) {
 TEST(CallScanner, FindsTheCallsThatBeginWithTheText) {
     const std::string log =
         "DL0PEL;OE1AB;200503141230;OE1;\r\n"  // 1
-        "DL0PEL;K1XX;OE1AB;O;\r\n"           // 2: the text in later fields only
+        "DL0PEL;K1XX;OE1AB;O;\r\n"            // 2: the text in later fields only
         ";O;20050314\r\n"                     // 3: field 1 empty
-        "X;OE;2\r"                             // 4: a CR alone ends it
+        "X;OE;2\r"                            // 4: a CR alone ends it
         "DL0PEL;2E0ABC;2;\r\n"                // 5
         "DL0PEL;O\r\n"                        // 6: no ";" closes field 2
         "DL0PEL;20;2005\r\n";                 // 7

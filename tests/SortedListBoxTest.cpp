@@ -85,7 +85,8 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
         {"keyRanges", {tricky(7, 90000), tricky(8, 70000), {}, tricky(9, 110000)}},
         {"calls", {{}, {}, {}}},
     };
-    for (int i = 0; i < 200000; ++i) cases.back().lists[i % 3].push_back("DL" + std::to_string(i * 7919 % 100003) + "ABC");
+    for (int i = 0; i < 200000; ++i)
+        cases.back().lists[i % 3].push_back("DL" + std::to_string(i * 7919 % 100003) + "ABC");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> expected;

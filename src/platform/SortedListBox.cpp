@@ -152,7 +152,8 @@ void SortedListBox::replaceWithMerged(std::vector<SortedListBox>& lists, int thr
         const std::vector<Item>& v = lists[k].items_;
         for (std::size_t r = 1; r < ranges; ++r) {
             first[r][k] = static_cast<std::size_t>(
-                std::lower_bound(v.begin(), v.end(), cuts[r - 1], [](const Item& i, std::uint64_t key) { return i.key < key; }) -
+                std::lower_bound(v.begin(), v.end(), cuts[r - 1],
+                                 [](const Item& i, std::uint64_t key) { return i.key < key; }) -
                 v.begin());
         }
         first[ranges][k] = v.size();

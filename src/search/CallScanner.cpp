@@ -16,7 +16,9 @@ constexpr std::int32_t kFalseHitsToChange = 32;
 constexpr std::int32_t kLinesPerFalseHit = 16;
 
 // Texts that begin many fields besides field 2.
-bool beginsManyFields(std::string_view text) { return text.size() == 1 || (!text.empty() && text[0] >= '0' && text[0] <= '9'); }
+bool beginsManyFields(std::string_view text) {
+    return text.size() == 1 || (!text.empty() && text[0] >= '0' && text[0] <= '9');
+}
 
 }  // namespace
 
@@ -125,7 +127,8 @@ bool CallScanner::opensField2(std::size_t at) const {
 // Too many false hits cost more than marking the first ";" of every line.
 void CallScanner::noteFalseHit() {
     ++falseHits_;
-    if (pattern_.size() > 1 && falseHits_ >= kFalseHitsToChange && static_cast<std::int64_t>(falseHits_) * kLinesPerFalseHit > lines_) {
+    if (pattern_.size() > 1 && falseHits_ >= kFalseHitsToChange &&
+        static_cast<std::int64_t>(falseHits_) * kLinesPerFalseHit > lines_) {
         byField2_ = true;
         find_ = scanFinder(kernel_, true);
     }
@@ -194,10 +197,10 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
             match.exact = false;
             return Step::Found;
         }
-        const auto lineEnd = d[close] == '\r'
-                                 ? close
-                                 : static_cast<std::size_t>(
-                                       static_cast<const char*>(std::memchr(d + close, '\r', limit_ - close)) - d);
+        const auto lineEnd =
+            d[close] == '\r'
+                ? close
+                : static_cast<std::size_t>(static_cast<const char*>(std::memchr(d + close, '\r', limit_ - close)) - d);
         lines_ += static_cast<std::int32_t>(crs) + 1;
         pos_ = after(lineEnd);
         inField1_ = true;

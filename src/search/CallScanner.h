@@ -69,14 +69,14 @@ private:
     std::string pattern_;  // ";" + text
     bool impossible_;      // a text with ";" or CR can begin no field 2
     bool byField2_;        // look only after the first ";" of each line
-    bool inField1_ = true; // pos_ lies before the first ";" of its line (kept while byField2_)
-    bool inMatch_ = false; // pos_ lies in the line of the match last returned, not yet counted
+    bool inField1_ = true;  // pos_ lies before the first ";" of its line (kept while byField2_)
+    bool inMatch_ = false;  // pos_ lies in the line of the match last returned, not yet counted
     std::int32_t falseHits_ = 0;
     Kernel kernel_;
     ScanFinder find_;
     std::int32_t lineLimit_;
     std::vector<char> buffer_;
-    std::size_t readAt_ = 0; // where each read of a block goes
+    std::size_t readAt_ = 0;  // where each read of a block goes
     std::size_t front_ = 0;  // where the buffer's first line begins
     std::size_t pos_ = 0;    // where the next line to pass begins
     std::size_t limit_ = 0;  // just past the last line ending in the buffer

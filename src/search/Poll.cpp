@@ -7,8 +7,8 @@
 
 #include "core/Ascii.h"
 #include "core/Context.h"
-#include "core/Display.h"
 #include "core/CountText.h"
+#include "core/Display.h"
 #include "core/HandlerScope.h"
 #include "core/Names.h"
 #include "search/LogPass.h"

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "core/Context.h"
-#include "core/Display.h"
-#include "core/HandlerScope.h"
-#include "core/Extract.h"
-#include "core/LogLine.h"
 #include "core/CountText.h"
+#include "core/Display.h"
+#include "core/Extract.h"
+#include "core/HandlerScope.h"
+#include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
 #include "search/LogPass.h"
@@ -73,8 +73,8 @@ void Search_QSOs(Context& ctx) {
         endScan(kept->linesRead, kept->lastLine, kept->callmatchAfter);
     } else {
         const fs::path log = ctx.logPath();
-        const PassOutcome pass =
-            passOverLog(ctx.files, log, ctx.files.status(log).size, s, call, s.callmatch, s.linecount, {nullptr, nullptr, show});
+        const PassOutcome pass = passOverLog(ctx.files, log, ctx.files.status(log).size, s, call, s.callmatch,
+                                             s.linecount, {nullptr, nullptr, show});
         if (pass.opened) endScan(pass.linesRead, pass.lastLine, pass.callmatch);
         if (!pass.opened || pass.failed) reason = pass.error;
     }
