@@ -9,6 +9,6 @@ std::filesystem::path Context::appPath(std::string_view backslashPath) const {
     return pathBelow(appFolder, backslashPath);
 }
 
-std::filesystem::path Context::logPath() const { return appFolder / state.logname; }
+std::filesystem::path Context::logPath() const { return appFolder / pathOfName(state.logname); }
 
 }  // namespace pelmar

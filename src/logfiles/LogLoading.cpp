@@ -90,7 +90,7 @@ void Backup_Logfile(Context& ctx) {
 
     // Only the leading "\" separates: the rest is the log's own name, which may hold a
     // backslash where the file system allows one.
-    fs::path target = ctx.appPath(kBackupFolder) / ctx.state.backupname.substr(1);
+    fs::path target = ctx.appPath(kBackupFolder) / pathOfName(ctx.state.backupname.substr(1));
     std::string reason;
     auto out = openAnew(ctx.files, ctx.logPath(), target, &reason);
     LineCopy copy = copyLines(*input, out.get());

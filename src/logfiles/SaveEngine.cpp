@@ -28,7 +28,7 @@ struct SavePaths {
 };
 
 SavePaths pathsFor(const fs::path& folder, const std::string& logname) {
-    return {folder, folder / logname, pathBelow(folder, kTempFile), pathBelow(folder, kSaveMarkerFile)};
+    return {folder, folder / pathOfName(logname), pathBelow(folder, kTempFile), pathBelow(folder, kSaveMarkerFile)};
 }
 
 SaveFailure failure(SaveProblem what, const fs::path& path = {}, std::string reason = {}) {

@@ -5,12 +5,7 @@
 #include <cstring>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +14,7 @@
 
 namespace pelmar {
 
+#ifndef _WIN32  // the Windows file system is in FilesWindows.cpp
 namespace {
 
 std::string systemReason(int err) { return std::system_category().message(err); }
@@ -27,16 +23,6 @@ void setReason(std::string* reason, int err) {
     if (reason) *reason = systemReason(err);
 }
 
-#ifdef _WIN32
-int openNative(const fs::path& path, int flags) {
-    int fd = -1;
-    _wsopen_s(&fd, path.c_str(), flags | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    return fd;
-}
-#define PELMAR_READ _read
-#define PELMAR_WRITE _write
-#define PELMAR_CLOSE _close
-#else
 int openNative(const fs::path& path, int flags) {
     int fd;
     do {
@@ -44,9 +30,6 @@ int openNative(const fs::path& path, int flags) {
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
-#define PELMAR_READ ::read
-#define PELMAR_WRITE ::write
-#define PELMAR_CLOSE ::close
 
 // Only regular files are read or written: a pipe in a file's place would make the open or
 // a read wait for ever, and a link to a device such as /dev/zero never ends. The open does
@@ -82,16 +65,15 @@ int openRegular(const fs::path& path, int flags, bool emptied, std::string* reas
     }
     return -1;
 }
-#endif
 
 class NativeInput : public InputFile {
 public:
     explicit NativeInput(int fd) : fd_(fd) {}
-    ~NativeInput() override { PELMAR_CLOSE(fd_); }
+    ~NativeInput() override { ::close(fd_); }
 
     long long read(char* buffer, std::size_t size) override {
         for (;;) {
-            auto n = PELMAR_READ(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+            auto n = ::read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
             if (n >= 0) return n;
             if (errno == EINTR) continue;
             error_ = systemReason(errno);
@@ -99,11 +81,7 @@ public:
         }
     }
     bool seek(std::uint64_t offset) override {
-#ifdef _WIN32
-        bool ok = _lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) >= 0;
-#else
         bool ok = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
-#endif
         if (!ok) error_ = systemReason(errno);
         return ok;
     }
@@ -118,12 +96,12 @@ class NativeOutput : public OutputFile {
 public:
     explicit NativeOutput(int fd) : fd_(fd) {}
     ~NativeOutput() override {
-        if (fd_ >= 0) PELMAR_CLOSE(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
 
     bool write(const char* data, std::size_t size) override {
         while (size > 0) {
-            auto n = PELMAR_WRITE(fd_, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+            auto n = ::write(fd_, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(errno);
@@ -135,37 +113,25 @@ public:
         return true;
     }
     bool seek(std::uint64_t offset) override {
-#ifdef _WIN32
-        if (_lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) < 0) return fail(errno);
-#else
         if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return fail(errno);
-#endif
         return true;
     }
     bool truncate(std::uint64_t size) override {
-#ifdef _WIN32
-        if (_chsize_s(fd_, static_cast<long long>(size)) != 0) return fail(errno);
-#else
         int rc;
         do {
             rc = ::ftruncate(fd_, static_cast<off_t>(size));
         } while (rc < 0 && errno == EINTR);
         if (rc < 0) return fail(errno);
-#endif
         return true;
     }
     bool sync() override {
-#ifdef _WIN32
-        if (_commit(fd_) != 0) return fail(errno);
-#else
         if (::fsync(fd_) != 0) return fail(errno);
-#endif
         return true;
     }
     bool close() override {
         int fd = fd_;
         fd_ = -1;
-        if (PELMAR_CLOSE(fd) != 0) return fail(errno);
+        if (::close(fd) != 0) return fail(errno);
         return true;
     }
     std::string error() const override { return error_; }
@@ -182,39 +148,19 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
-#ifdef _WIN32
-    int fd = openNative(path, _O_RDONLY);
-    if (fd < 0) setReason(reason, errno);
-#else
     int fd = openRegular(path, O_RDONLY, false, reason);
-#endif
     if (fd < 0) return nullptr;
     return std::make_unique<NativeInput>(fd);
 }
 
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
-#ifdef _WIN32
-    int fd = openNative(path, _O_WRONLY | _O_CREAT | (mode == WriteMode::Truncate ? _O_TRUNC : 0));
-    if (fd < 0) setReason(reason, errno);
-#else
     int fd = openRegular(path, O_WRONLY | O_CREAT, mode == WriteMode::Truncate, reason);
-#endif
     if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
 }
 
 FileStatus Files::status(const fs::path& path) {
     FileStatus result;
-#ifdef _WIN32
-    std::error_code ec;
-    auto st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return result;
-    result.exists = true;
-    result.isFolder = fs::is_directory(st);
-    if (!result.isFolder) result.size = fs::file_size(path, ec);
-    result.modifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            fs::last_write_time(path, ec).time_since_epoch()).count();
-#else
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return result;
     result.exists = true;
@@ -223,7 +169,6 @@ FileStatus Files::status(const fs::path& path) {
     result.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     result.device = static_cast<std::uint64_t>(st.st_dev);
     result.file = static_cast<std::uint64_t>(st.st_ino);
-#endif
     return result;
 }
 
@@ -236,24 +181,6 @@ bool Files::createFolder(const fs::path& path, std::string* reason) {
 
 std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, std::string* reason) {
     std::vector<FolderEntry> entries;
-#ifdef _WIN32
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        FolderEntry e;
-        try {
-            e.name = it->path().filename().string();
-        } catch (const std::system_error&) {
-            continue;  // a name the code page cannot hold can be neither shown nor opened by its bytes
-        }
-        e.isFolder = it->is_directory(ec);
-        DWORD attributes = GetFileAttributesW(it->path().c_str());
-        e.hidden = attributes != INVALID_FILE_ATTRIBUTES &&
-                   (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-        if (e.hidden && !hidden) continue;
-        entries.push_back(std::move(e));
-    }
-    if (ec && reason) *reason = ec.message();
-#else
     DIR* dir = ::opendir(path.c_str());
     if (!dir) {
         setReason(reason, errno);
@@ -271,7 +198,6 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
         entries.push_back(std::move(e));
     }
     ::closedir(dir);
-#endif
     return entries;
 }
 
@@ -283,11 +209,6 @@ bool Files::removeFile(const fs::path& path, std::string* reason) {
 }
 
 bool Files::syncFolder(const fs::path& path, std::string* reason) {
-#ifdef _WIN32
-    (void)path;
-    (void)reason;
-    return true;
-#else
     int fd = openNative(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         setReason(reason, errno);
@@ -297,24 +218,15 @@ bool Files::syncFolder(const fs::path& path, std::string* reason) {
     if (!ok) setReason(reason, errno);
     ::close(fd);
     return ok;
-#endif
 }
 
-std::string displayPath(const fs::path& path) {
-    fs::path native = path;
-    native.make_preferred();
-#ifdef _WIN32
-    // A folder name the code page cannot hold would throw; a message shows it as UTF-8 bytes.
-    try {
-        return native.string();
-    } catch (const std::system_error&) {
-        const std::u8string utf8 = native.u8string();
-        return std::string(utf8.begin(), utf8.end());
-    }
-#else
-    return native.string();
-#endif
-}
+fs::path pathOfName(std::string_view name) { return fs::path(std::string(name)); }
+
+std::string nameOfPath(const fs::path& path) { return path.string(); }
+
+std::string displayPath(const fs::path& path) { return path.string(); }
+
+#endif  // _WIN32
 
 fs::path pathBelow(const fs::path& folder, std::string_view backslashPath) {
     fs::path result = folder;
@@ -322,7 +234,7 @@ fs::path pathBelow(const fs::path& folder, std::string_view backslashPath) {
     while (start <= backslashPath.size()) {
         std::size_t end = backslashPath.find('\\', start);
         if (end == std::string_view::npos) end = backslashPath.size();
-        if (end > start) result /= std::string(backslashPath.substr(start, end - start));
+        if (end > start) result /= pathOfName(backslashPath.substr(start, end - start));
         start = end + 1;
     }
     return result;

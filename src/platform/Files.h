@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelmar {
@@ -43,8 +44,8 @@ struct FileStatus {
     bool isFolder = false;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // modification time in nanoseconds
-    std::uint64_t device = 0;     // with `file`, which file a path leads to; 0 where unknown
-    std::uint64_t file = 0;
+    std::uint64_t device = 0;     // with `file`, which file a path leads to (device and inode, or
+    std::uint64_t file = 0;       // volume serial number and file index); 0 where unknown
 };
 
 // True when both paths lead to one file, through links or not; false where it cannot be told.
@@ -53,19 +54,20 @@ inline bool sameFile(const FileStatus& a, const FileStatus& b) {
 }
 
 struct FolderEntry {
-    std::string name;  // the file system's own bytes
+    std::string name;  // as Pelmar holds names (see pathOfName)
     bool isFolder = false;
     bool hidden = false;
 };
 
 enum class WriteMode {
-    Truncate,  // create, or empty an existing file; never through a link (POSIX)
+    Truncate,  // create, or empty an existing file; never through a link
     Keep,      // open an existing file for writing without emptying it
 };
 
 // The file system as the procedures use it. Failures come back as a null result or false,
 // with the system's reason in *reason. Files are opened only when they are regular files:
-// a folder, a pipe or a device in a file's place is refused (POSIX).
+// a folder, a pipe or a device in a file's place is refused. Other programs may read, write
+// and delete a file while Pelmar has it open.
 class Files {
 public:
     virtual ~Files() = default;
@@ -80,7 +82,14 @@ public:
     virtual bool syncFolder(const fs::path& path, std::string* reason);
 };
 
-// The native path for messages.
+// Pelmar holds a file name as bytes: the file system's own on POSIX, UTF-8 on Windows,
+// whose names are UTF-16. A path is made from such a name only by pathOfName, and a listed
+// name comes back by nameOfPath, so a name opens as it was listed; a shown name or path is
+// decoded as UTF-8.
+fs::path pathOfName(std::string_view name);
+std::string nameOfPath(const fs::path& path);
+
+// The native path for messages, in the form names are held.
 std::string displayPath(const fs::path& path);
 
 // A path below folder from a text such as "\PelmarBackup\sysdat.dat": "\" separates parts.

@@ -1,16 +1,16 @@
 #include "ui/ShownText.h"
 
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 
 #include "platform/Cp1252.h"
 
 namespace pelmar::ui {
 
 QString shownText(std::string_view bytes, TextSource source) {
+    // Names are held as UTF-8 on Windows and as the file system's bytes elsewhere, which
+    // Qt reads as UTF-8 too.
     if (source == TextSource::FileSystem) {
-        return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
     return QString::fromStdString(cp1252ToUtf8(bytes));
 }
