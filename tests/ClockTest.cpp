@@ -3,6 +3,7 @@
 #include <clocale>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -29,6 +30,31 @@ std::string cText(std::time_t t, const char* pattern) {
     return std::string(buffer, std::strftime(buffer, sizeof buffer, pattern, &tm));
 }
 
+#ifdef _WIN32
+// A short date read by the order its separator stands for ("." day first, "-" year first,
+// "/" month first), as YYYYMMDD; a two-digit year is taken in the century of now.
+std::string inOrderOf(const std::string& date, const LocalDateTime& now) {
+    std::vector<int> parts;
+    char separator = 0;
+    for (std::size_t at = 0; at < date.size();) {
+        std::size_t end = date.find_first_not_of("0123456789", at);
+        if (end == at) {
+            if (!separator) separator = date[at];
+            ++at;
+            continue;
+        }
+        parts.push_back(std::stoi(date.substr(at, end - at)));
+        at = end == std::string::npos ? date.size() : end;
+    }
+    if (parts.size() != 3) return "not three numbers";
+    int y = separator == '-' ? parts[0] : parts[2];
+    int m = separator == '/' ? parts[0] : parts[1];
+    int d = separator == '.' ? parts[0] : separator == '-' ? parts[2] : parts[1];
+    if (y < 100) y += now.year / 100 * 100;
+    return eightDigitDate({y, m, d, 0, 0, 0});
+}
+#endif
+
 // The real clock, read within one second, against the C library's writing of that second.
 TEST(SystemClock, AgreesWithTheCLibrary) {
     const TimeLocale c("C");
@@ -53,9 +79,19 @@ TEST(SystemClock, AgreesWithTheCLibrary) {
         // What the stamp and the backup name are made of.
         EXPECT_EQ(eightDigitDate(now), cText(t, "%Y%m%d"));
         EXPECT_EQ(fourDigitTime(now), cText(t, "%H%M"));
+#ifdef _WIN32
+        // Windows writes them as the user's regional settings say, which the C library there
+        // ignores: the date's separator tells the order of day, month and year, and the
+        // time holds the minutes and seconds.
+        EXPECT_EQ(inOrderOf(date, now), cText(t, "%Y%m%d")) << date;
+        const std::size_t minutes = time.find(cText(t, "%M"));
+        ASSERT_NE(minutes, std::string::npos) << time;
+        EXPECT_EQ(time.find(cText(t, "%S"), minutes + 2), minutes + 3) << time;
+#else
         // The C locale's short date and time.
         EXPECT_EQ(date, cText(t, "%m/%d/%y"));
         EXPECT_EQ(time, cText(t, "%H:%M:%S"));
+#endif
         return;
     }
     FAIL() << "the clock never held still for one read";

@@ -24,7 +24,8 @@ public:
     virtual std::string timeText() const = 0;
 };
 
-// The system clock; the texts follow LC_TIME (strftime %x and %X).
+// The system clock; the texts follow LC_TIME (strftime %x and %X), on Windows the user's
+// regional settings.
 class SystemClock : public Clock {
 public:
     LocalDateTime now() const override;
