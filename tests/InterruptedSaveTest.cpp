@@ -5,10 +5,9 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
+#include "ChildProcess.h"
 #include "SaveFixture.h"
 #include "logfiles/Crc32.h"
 #include "logfiles/Save.h"
@@ -170,18 +169,6 @@ TEST(FinishInterruptedSave, SaveWaitsForAPendingSave) {
     }
 }
 
-#ifndef _WIN32
-
-// Runs body in a child process and returns how it ended, as waitpid reports it.
-int inChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 bool isChange(Op op) { return op != Op::OpenRead && op != Op::Status; }
 
 // A log with the line shapes a save must carry over, and three ticked rows on it.
@@ -202,6 +189,10 @@ struct CrashScene {
 
     void setUp(SaveFixture& f) const {
         reset(f);
+        tick(f);
+    }
+
+    void tick(SaveFixture& f) const {
         f.show(0, 3, true, false);
         f.show(1, 30, false, true);
         f.show(2, 31, true, true);
@@ -228,10 +219,57 @@ std::vector<RecordingMessageBoxes::Shown> restart(SaveFixture& f, std::function<
     return messages.shown;
 }
 
+// What a child process of these tests does, in the parent's folder: a save, or the start
+// that finishes one, killed before change n; or a save under a limit of n bytes on the size
+// of the files it writes.
+struct Work {
+    std::string what;  // "save", "finish" or "limit"
+    std::size_t n = 0;
+    std::filesystem::path folder;
+
+    std::string text() const { return what + " " + std::to_string(n) + " " + nameOfPath(folder); }
+    static Work of(const std::string& text) {
+        std::size_t a = text.find(' '), b = text.find(' ', a + 1);
+        return {text.substr(0, a), std::stoull(text.substr(a + 1, b - a - 1)), pathOfName(text.substr(b + 1))};
+    }
+};
+
+int saveUnderWriteLimit(SaveFixture& f, std::size_t limit);
+
+// The child's side of the tests below; it never returns.
+[[noreturn]] void doWork(const Work& work, const CrashScene& scene) {
+    SaveFixture f(work.folder);
+    const int n = static_cast<int>(work.n);
+    if (work.what == "save") {
+        scene.tick(f);
+        f.files.before = [&](Op op, const std::filesystem::path&) {
+            if (isChange(op) && f.files.changes == n) testing::killThisProcess();
+        };
+        Save_QSL_Marks(f.ctx);
+    } else if (work.what == "finish") {
+        restart(f, [n](ScriptedFiles& files) {
+            files.before = [&files, n](Op op, const std::filesystem::path&) {
+                if (isChange(op) && files.changes == n) testing::killThisProcess();
+            };
+        });
+    } else if (work.what == "limit") {
+        scene.tick(f);
+        testing::exitChild(saveUnderWriteLimit(f, work.n));
+    }
+    testing::exitChild(0);
+}
+
+// Kills a save, or the start that finishes one, in a child process before change n.
+void killedBeforeChange(const char* what, int n, const SaveFixture& f) {
+    testing::ChildProcess child(Work{what, static_cast<std::size_t>(n), f.folder.path()}.text());
+    ASSERT_TRUE(child.wait().killed);
+}
+
 // Killed after any number of changes to the disk, the save leaves a log that the next start
 // finds, or makes, exactly old or exactly new: old up to one moment, new from then on.
 TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
     const CrashScene scene;
+    if (auto part = testing::childPart()) doWork(Work::of(*part), scene);
     SaveFixture dry;
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
@@ -242,20 +280,11 @@ TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
     ASSERT_GE(moments, 200);
 
     SaveFixture f;
-    scene.setUp(f);
     int oldSeen = 0, newSeen = 0, tornSeen = 0;
     for (int k = 0; k < moments; ++k) {
         SCOPED_TRACE("killed before change " + std::to_string(k));
         scene.reset(f);
-        f.files.changes = 0;
-        int status = inChild([&] {
-            f.files.before = [&](Op op, const std::filesystem::path&) {
-                if (isChange(op) && f.files.changes == k) std::raise(SIGKILL);
-            };
-            Save_QSL_Marks(f.ctx);
-            return 0;
-        });
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        killedBeforeChange("save", k, f);
         std::string left = readFile(f.log());
         if (left != scene.log && left != saved) ++tornSeen;
 
@@ -280,6 +309,7 @@ TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
 // still makes the log new.
 TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     const CrashScene scene;
+    if (auto part = testing::childPart()) doWork(Work::of(*part), scene);
     SaveFixture dry;
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
@@ -287,20 +317,12 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     const int moments = dry.files.changes;
 
     SaveFixture f;
-    scene.setUp(f);
 
     // Find a kill that leaves the log half rewritten, and keep what it left.
     std::string log, temp, marker;
     for (int k = moments - 1; k >= 0 && log.empty(); k -= 3) {
         scene.reset(f);
-        f.files.changes = 0;
-        inChild([&] {
-            f.files.before = [&](Op op, const std::filesystem::path&) {
-                if (isChange(op) && f.files.changes == k) std::raise(SIGKILL);
-            };
-            Save_QSL_Marks(f.ctx);
-            return 0;
-        });
+        killedBeforeChange("save", k, f);
         std::string left = readFile(f.log());
         if (left != scene.log && left != saved && std::filesystem::exists(f.marker())) {
             log = left;
@@ -325,14 +347,7 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     for (int j = 0; j <= finishMoments; ++j) {
         SCOPED_TRACE("finishing killed before change " + std::to_string(j));
         restore();
-        inChild([&] {
-            restart(f, [&](ScriptedFiles& files) {
-                files.before = [&files, j](Op op, const std::filesystem::path&) {
-                    if (isChange(op) && files.changes == j) std::raise(SIGKILL);
-                };
-            });
-            return 0;
-        });
+        killedBeforeChange("finish", j, f);
         auto shown = restart(f);
         EXPECT_TRUE(shown.empty()) << shown[0].text;
         EXPECT_EQ(readFile(f.log()), saved);
@@ -340,10 +355,32 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     }
 }
 
+#ifndef _WIN32
+// 0 when the save said nothing, 1 when it said, once, that temp.dat could not be written
+// because the file grew too large, 2 for any other message.
+int saveUnderWriteLimit(SaveFixture& f, std::size_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 9;
+    Save_QSL_Marks(f.ctx);
+    if (f.messages.shown.empty()) return 0;
+    const std::string& text = f.messages.shown[0].text;
+    bool named = text.find(displayPath(f.temp())) != std::string::npos &&
+                 text.find(ScriptedFiles::reasonOf(EFBIG)) != std::string::npos;
+    return f.messages.shown.size() == 1 && named ? 1 : 2;
+}
+#else
+int saveUnderWriteLimit(SaveFixture&, std::size_t) { return 9; }
+#endif
+
 // With a limit on the size of files the process may write, writes fail part-way: a save
 // that fails says so and leaves the old log, one that says nothing left the new log.
 TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows sets a process no limit on the size of the files it writes.";
+#endif
     const CrashScene scene;
+    if (auto part = testing::childPart()) doWork(Work::of(*part), scene);
     SaveFixture dry;
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
@@ -351,30 +388,19 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
     const std::size_t size = saved.size();
 
     SaveFixture f;
-    scene.setUp(f);
     std::vector<std::size_t> limits = {0, 1, 15, 16, 17, size - 1, size, size + 1, size + 4096};
     for (std::size_t i = 1; i < 24; ++i) limits.push_back(size * i / 24);
     for (std::size_t limit : limits) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
         scene.reset(f);
-        int status = inChild([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-            if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 9;
-            Save_QSL_Marks(f.ctx);
-            if (f.messages.shown.empty()) return 0;
-            const std::string& text = f.messages.shown[0].text;
-            bool named = text.find(displayPath(f.temp())) != std::string::npos &&
-                         text.find(ScriptedFiles::reasonOf(EFBIG)) != std::string::npos;
-            return f.messages.shown.size() == 1 && named ? 1 : 2;
-        });
-        ASSERT_TRUE(WIFEXITED(status));
-        int reported = WEXITSTATUS(status);
+        testing::ChildProcess child(Work{"limit", limit, f.folder.path()}.text());
+        const testing::ChildEnd end = child.wait();
+        ASSERT_FALSE(end.killed);
         if (limit < size) {
-            EXPECT_EQ(reported, 1);
+            EXPECT_EQ(end.exitCode, 1);
             EXPECT_EQ(readFile(f.log()), scene.log);
         } else {
-            EXPECT_EQ(reported, 0);
+            EXPECT_EQ(end.exitCode, 0);
             EXPECT_EQ(readFile(f.log()), saved);
         }
         EXPECT_FALSE(std::filesystem::exists(f.marker()));
@@ -383,8 +409,6 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
         EXPECT_EQ(readFile(f.log()), left);
     }
 }
-
-#endif  // _WIN32
 
 }  // namespace
 }  // namespace pelmar

@@ -25,8 +25,12 @@ struct SaveFixture {
         Connect_Selection_Handlers(ctx);
         ctx.state.logname = "MixW2.log";
     }
+    explicit SaveFixture(const fs::path& existingFolder) : folder(existingFolder) {
+        Connect_Selection_Handlers(ctx);
+        ctx.state.logname = "MixW2.log";
+    }
 
-    fs::path path(const std::string& name) const { return folder.path() / name; }
+    fs::path path(const std::string& name) const { return folder.path() / pathOfName(name); }
     fs::path log() const { return path("MixW2.log"); }
     fs::path temp() const { return path("temp.dat"); }
     fs::path marker() const { return path("temp.dat.pending"); }

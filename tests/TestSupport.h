@@ -27,14 +27,19 @@ public:
         path_ = fs::temp_directory_path() / ("pelmar-test-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(path_);
     }
+    // A folder another process made, as a child process of a test uses its parent's; it stays.
+    explicit TempFolder(fs::path existing) : path_(std::move(existing)), owned_(false) {}
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder() {
         std::error_code ec;
-        fs::remove_all(path_, ec);
+        if (owned_) fs::remove_all(path_, ec);
     }
     const fs::path& path() const { return path_; }
 
 private:
     fs::path path_;
+    bool owned_ = true;
 };
 
 inline void writeFile(const fs::path& path, const std::string& bytes) {
@@ -46,6 +51,14 @@ inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A file hidden as the platform hides files: by a name that begins with "." or, on Windows,
+// where such a name is an ordinary one, by the hidden attribute.
+void writeHiddenFile(const fs::path& path, const std::string& bytes);
+
+// Makes link a symbolic link to target; false where the system makes none (Windows for a
+// user without the right, Wine), a failure of the test for any other reason.
+bool makeSymlink(const fs::path& target, const fs::path& link);
 
 // Lines joined with CR LF after each, as Pelmar writes them.
 inline std::string crlf(const std::vector<std::string>& lines) {
@@ -64,7 +77,7 @@ struct Harness {
 
     Harness() { Connect_Selection_Handlers(ctx); }
 
-    fs::path path(const std::string& name) const { return folder.path() / name; }
+    fs::path path(const std::string& name) const { return folder.path() / pathOfName(name); }
     void writeLog(const std::string& bytes, const std::string& name = "MixW2.log") { writeFile(path(name), bytes); }
 };
 
