@@ -14,9 +14,10 @@ TEST(BackupList, ListsFilesInNameOrderWithoutFoldersAndHiddenFiles) {
     const auto folder = h.path("PelmarBackup");
     fs::create_directories(folder / "old.bak");  // a folder, even when named like a backup
     for (const char* name : {"sysdat.dat", "MixW2_Log_20050314_1230.bak", "contest_Log_20050314_1231.bak",
-                             "MixW2_Log_20050313_0900.bak", ".hidden.bak", "notes"}) {
+                             "MixW2_Log_20050313_0900.bak", "notes"}) {
         writeFile(folder / name, "x");
     }
+    testing::writeHiddenFile(folder / ".hidden.bak", "x");
     EXPECT_EQ(BackupFiles_Load(h.ctx),
               (std::vector<std::string>{"contest_Log_20050314_1231.bak", "MixW2_Log_20050313_0900.bak",
                                         "MixW2_Log_20050314_1230.bak", "notes", "sysdat.dat"}));

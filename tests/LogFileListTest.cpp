@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "ScriptedFiles.h"
 #include "TestSupport.h"
 #include "commands/LogFileList.h"
@@ -28,14 +24,15 @@ std::vector<std::string> items(const SortedListBox& list) {
     return out;
 }
 
-// Hidden as the platform hides files: by a name that begins with "." or, on Windows, by
-// the hidden attribute.
-void writeHidden(const fs::path& path) {
-    writeFile(path, "U;Q1ABC;\r\n");
+// Windows' name rules: a name's case makes no other file, a name stored with a closing dot
+// loses it, and a file is hidden by its attribute, not by a leading dot.
 #ifdef _WIN32
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+constexpr bool kNamesIgnoreCase = true;
+constexpr bool kKeepsClosingDot = false;
+#else
+constexpr bool kNamesIgnoreCase = false;
+constexpr bool kKeepsClosingDot = true;
 #endif
-}
 
 // A folder with log files, look-alikes, a hidden log and a folder named like a log.
 void fillFolder(Harness& h) {
@@ -43,7 +40,7 @@ void fillFolder(Harness& h) {
                              "a.log.txt", "trailing."}) {
         writeFile(h.path(name), "U;Q1ABC;\r\n");
     }
-    writeHidden(h.path(".hidden.log"));
+    testing::writeHiddenFile(h.path(".hidden.log"), "U;Q1ABC;\r\n");
     fs::create_directory(h.path("folder.log"));
 }
 
@@ -99,7 +96,9 @@ TEST(FileNamesFromFolder, PatternRules) {
         fillFolder(h);
         std::vector<std::string> placeholder = {"untouched"};
         FileNamesFromFolder(h.ctx, h.folder.path(), c.pattern, placeholder, c.hidden);
-        EXPECT_EQ(items(h.ctx.win.ListOfLogfiles), c.listed);
+        std::vector<std::string> listed = c.listed;
+        if (!kKeepsClosingDot) std::erase(listed, "trailing.");  // stored as "trailing", with no extension
+        EXPECT_EQ(items(h.ctx.win.ListOfLogfiles), listed);
         EXPECT_EQ(placeholder, std::vector<std::string>{"untouched"});
     }
 }
@@ -172,13 +171,14 @@ TEST(ListOfLogfiles, AnotherNameClearsTheScreenAndLoadsIt) {
         const char* name;
         std::string file;
     };
-    // On a file system that tells case apart the upper-case name is another file; on any,
-    // it is another name than the current log's and so is loaded.
+    // Where names tell case apart the upper-case name is another file; where they do not, it
+    // is the log itself, listed in the case it was stored in. Either way it is another name
+    // than the current log's and so is loaded.
     const std::vector<Case> cases = {{"otherLog", "contest.log"}, {"sameNameOtherCase", "MIXW2.LOG"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        h.writeLog(crlf({"U;Q1ABC;"}));
+        if (!kNamesIgnoreCase || c.file != "MIXW2.LOG") h.writeLog(crlf({"U;Q1ABC;"}));
         writeFile(h.path(c.file), crlf({"DL0CC;W1AW;", "DL0CC;K1XX;"}));
         Start_Up(h.ctx);
         h.ctx.win.inputfield.text = "Q1";
@@ -211,13 +211,13 @@ TEST(DelBakFiles, DeletesOnlyTheBackups) {
                              "sysdat.dat", "notes.txt", "a.bak.txt", "folder.bak/inner.bak"}) {
         writeFile(backup / name, "x");
     }
-    writeHidden(backup / ".hidden.bak");
+    testing::writeHiddenFile(backup / ".hidden.bak", "x");
     writeFile(h.path("outside.bak"), "x");
     h.ctx.win.inputfield.text = "Q1";
 
     DelBakFiles_Click(h.ctx);
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(backup)) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(backup)) left.push_back(nameOfPath(e.path().filename()));
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".hidden.bak", "a.bak.txt", "folder.bak", "notes.txt", "sysdat.dat"}));
     EXPECT_TRUE(fs::exists(backup / "folder.bak" / "inner.bak"));

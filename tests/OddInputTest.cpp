@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 
 #ifndef _WIN32
@@ -200,7 +201,12 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
         {"nonAscii", "K\xC3\xB6ln 2024.log", "K\xC3\xB6ln 2024"},
         {"dotsInTheName", "a.b c.log", "a"},
         {"percentAndSemicolon", "50%;off.log", "50%;off"},
+        // Cyrillic and Japanese: no single-byte code page holds both.
+        {"outsideAnyCodePage", "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB \xE6\x97\xA5.log",
+         "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB \xE6\x97\xA5"},
     };
+    // Windows names are UTF-16 text, held as UTF-8: none is bytes that are no UTF-8, and a
+    // backslash always separates folders.
 #ifndef _WIN32
     cases.push_back({"notValidUtf8", "caf\xE9\xFF.log", "caf\xE9\xFF"});
     cases.push_back({"backslashIsPartOfTheName", "back\\slash.log", "back\\slash"});
@@ -225,7 +231,7 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
         EXPECT_EQ(h.ctx.win.DispFilename.caption, c.base);
         EXPECT_EQ(h.ctx.state.linecount, 2);
         const std::string backup = c.base + kBackup;
-        EXPECT_EQ(readFile(h.path("PelmarBackup") / backup), log);
+        EXPECT_EQ(readFile(h.path("PelmarBackup/" + backup)), log);
         const auto listed = BackupFiles_Load(h.ctx);
         EXPECT_NE(std::find(listed.begin(), listed.end(), backup), listed.end());
 
@@ -239,13 +245,15 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
         EXPECT_TRUE(h.messages.shown.empty()) << h.messages.shown[0].text;
 
         DelBakFiles_Click(h.ctx);
-        EXPECT_FALSE(std::filesystem::exists(h.path("PelmarBackup") / backup));
+        EXPECT_FALSE(std::filesystem::exists(h.path("PelmarBackup/" + backup)));
     }
 }
 
-#ifndef _WIN32
 // Names in the backup folder that are no UTF-8 are listed and deleted like any other.
 TEST(OddNames, BackupFolderNamesThatAreNotUtf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16 text: a name of bytes that are no UTF-8 cannot exist there.";
+#endif
     Harness h;
     const auto folder = h.path("PelmarBackup");
     std::filesystem::create_directory(folder);
@@ -256,7 +264,6 @@ TEST(OddNames, BackupFolderNamesThatAreNotUtf8) {
     EXPECT_EQ(BackupFiles_Load(h.ctx), (std::vector<std::string>{"sysdat.dat", "\xC3(.txt"}));
     EXPECT_TRUE(h.messages.shown.empty());
 }
-#endif
 
 // A backup folder in a state Pelmar did not leave it: each part that cannot be written is
 // reported, and loading, searching and saving go on.
@@ -312,11 +319,10 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
     EXPECT_EQ(readFile(h.path("PelmarBackup")), "in the way");
 }
 
-#ifndef _WIN32
 // Something else than a plain file where Pelmar expects one of its files: opening a pipe
 // would wait for a writer or reader for ever, /dev/zero never ends, and emptying a file
 // Pelmar writes anew must never empty the log through a link. Each is refused and reported,
-// and the log keeps its bytes.
+// and the log keeps its bytes. A Windows folder holds no pipe and no device, only links.
 TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
     enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog, LogLinksToIt };
     struct Case {
@@ -327,7 +333,8 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         bool saved;    // the save stamps it
     };
     const std::string backup = "PelmarBackup/MixW2" + kBackup;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
+#ifndef _WIN32
         {"logIsAPipe", "MixW2.log", Kind::Pipe, false, false},
         {"logLinksToAnEndlessDevice", "MixW2.log", Kind::LinkToEndlessDevice, false, false},
         {"modesFileIsAPipe", "PelmarModes.txt", Kind::Pipe, true, true},
@@ -335,6 +342,7 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         {"backupIsAPipe", backup, Kind::Pipe, true, true},
         {"tempIsAPipe", "temp.dat", Kind::Pipe, true, false},
         {"pendingSaveRecordIsAPipe", "temp.dat.pending", Kind::Pipe, true, false},
+#endif
         {"markerIsAHardLinkToTheLog", "PelmarBackup/sysdat.dat", Kind::HardLinkToTheLog, true, true},
         {"backupIsALinkToTheLog", backup, Kind::LinkToTheLog, true, true},
         {"backupIsAHardLinkToTheLog", backup, Kind::HardLinkToTheLog, true, true},
@@ -351,18 +359,28 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         Harness h;
         std::filesystem::create_directory(h.path("PelmarBackup"));
         const std::filesystem::path odd = h.path(c.path);
+        bool linked = true;
         if (c.kind == Kind::LogLinksToIt) {
             writeFile(odd, log);
-            std::filesystem::create_symlink(odd, h.path("MixW2.log"));
+            linked = testing::makeSymlink(odd, h.path("MixW2.log"));
         } else if (c.path != "MixW2.log") {
             h.writeLog(log);
         }
         switch (c.kind) {
+#ifndef _WIN32
             case Kind::Pipe: ASSERT_EQ(::mkfifo(odd.c_str(), 0600), 0); break;
             case Kind::LinkToEndlessDevice: std::filesystem::create_symlink("/dev/zero", odd); break;
-            case Kind::LinkToTheLog: std::filesystem::create_symlink(h.path("MixW2.log"), odd); break;
+#else
+            case Kind::Pipe:
+            case Kind::LinkToEndlessDevice: break;
+#endif
+            case Kind::LinkToTheLog: linked = testing::makeSymlink(h.path("MixW2.log"), odd); break;
             case Kind::HardLinkToTheLog: std::filesystem::create_hard_link(h.path("MixW2.log"), odd); break;
             case Kind::LogLinksToIt: break;
+        }
+        if (!linked) {
+            std::cout << c.name << ": not run, this system makes no symbolic links for this user\n";
+            continue;
         }
         Start_Up(h.ctx);
         h.ctx.win.inputfield.text = "Q1ABC";
@@ -378,7 +396,6 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         }
     }
 }
-#endif
 
 }  // namespace
 }  // namespace pelmar

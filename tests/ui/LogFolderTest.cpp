@@ -17,7 +17,8 @@ using testing::TempFolder;
 using ui::ChooserPlaces;
 using ui::LogFolder;
 
-QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+// A path as Qt writes it, with "/" also on Windows.
+QString q(const std::filesystem::path& p) { return QString::fromStdU16String(p.generic_u16string()); }
 
 QString makeFolder(const std::filesystem::path& p) {
     std::filesystem::create_directories(p);

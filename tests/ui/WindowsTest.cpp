@@ -77,7 +77,7 @@ TEST(SecondaryWindows, BackupListShowsTheFolderAsOpenedAndHints) {
     UiHarness h(testing::kThreeQsoLog);
     testing::writeFile(h.path("PelmarBackup") / "contest_Log_20050313_0900.bak", "x");
     std::filesystem::create_directory(h.path("PelmarBackup") / "sub");
-    testing::writeFile(h.path("PelmarBackup") / ".hidden", "x");
+    testing::writeHiddenFile(h.path("PelmarBackup") / ".hidden", "x");
     h.show();
     h.window->menuItem("ShowBackup")->trigger();
     auto* list = qobject_cast<QListView*>(h.window->backupFiles()->control("BackupDir"));
