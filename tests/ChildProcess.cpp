@@ -69,9 +69,15 @@ ChildProcess::ChildProcess(const std::string& part) : native_(new Native) {
     // The child inherits the environment, with its part added for the time of the start.
     SetEnvironmentVariableW(wide(kPartVariable).c_str(), wide(part).c_str());
     std::fflush(nullptr);
-    BOOL started =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
-    DWORD err = GetLastError();
+    // Wine under load now and then fails a start with an internal error; a moment later the
+    // same start works, and a crash test starts hundreds of children.
+    BOOL started = FALSE;
+    DWORD err = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+        err = GetLastError();
+    }
     SetEnvironmentVariableW(wide(kPartVariable).c_str(), nullptr);
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
     if (!started) {
