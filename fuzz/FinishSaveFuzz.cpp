@@ -1,9 +1,11 @@
-// The start that finds an unfinished save: the log, "temp.dat" and the marker as a crash,
-// the host or a curious user may have left them, on real files in a scratch folder.
-// Whatever they hold, the finishing either gives up and leaves every file as it was, or
-// removes the marker having left the log alone or made it exactly the text of "temp.dat",
-// and only from a log that the save had been writing. A save cut short while it wrote the
-// log, with its marker and "temp.dat" intact, is always finished. No other file changes.
+// The start that finds an unfinished save: the log, "temp.dat" and the marker as a crash at
+// any step of a save left them, with lines the host appended before and after the crash, and
+// perhaps a log the host cut short or files someone damaged, on real files in a scratch
+// folder. An intact save is always finished: the log becomes the new text followed by every
+// host line, whole and in order, and nothing beyond the rewritten part changes; a marker cut
+// short is dropped and the log left as it is. Whatever else the files hold, the finishing
+// either does that or gives up and leaves every file as it was, and it lets later saves go
+// on only where the log holds no byte the save wrote.
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,7 +20,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "logfiles/Crc32.h"
+#include "logfiles/Crc32c.h"
 #include "logfiles/SaveEngine.h"
 #include "logfiles/SaveMarker.h"
 #include "platform/Files.h"
@@ -38,109 +40,175 @@ std::optional<std::string> readBytes(const fs::path& path) {
 }
 
 std::uint32_t crcOf(std::string_view bytes) {
-    Crc32 crc;
+    Crc32c crc;
     crc.update(bytes);
     return crc.value();
 }
 
-// How the log stands when the next start looks at it.
-enum class LogState { Old, HalfRewritten, PartlyGrown, New, NewAndHostLine, OldAndHostLine, Other, Missing, Folder };
+// Lines as a host writes them: text without zero bytes, each ended by CR LF.
+std::string hostLines(FuzzedDataProvider& fdp) {
+    std::string lines;
+    for (int n = fdp.ConsumeIntegralInRange(0, 3); n > 0; --n) {
+        std::string line = "H;" + fdp.ConsumeRandomLengthString(12);
+        for (char& c : line) {
+            if (c == '\0' || c == '\r') c = 'x';
+        }
+        lines += line + "\r\n";
+    }
+    return lines;
+}
+
+// Where the save was when it stopped.
+enum class Step { WritingMarker, Reserving, Rewriting, HostBytesPart, RewritingWithHostBytes };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider fdp(data, size);
     const std::string oldText = fdp.ConsumeRandomLengthString(300);
-    const std::size_t firstChange = fdp.ConsumeIntegralInRange<std::size_t>(0, oldText.size());
-    std::string newText = oldText.substr(0, firstChange) + fdp.ConsumeRandomLengthString(300);
-    // Stamps and line ends only add bytes: a save's new text is never shorter than the old.
-    if (newText.size() < oldText.size()) newText += oldText.substr(newText.size());
-    if (newText.size() == firstChange) newText += "\r\n";
-    const auto state = static_cast<LogState>(fdp.ConsumeIntegralInRange(0, 8));
-    const std::size_t common = std::min(oldText.size(), newText.size());
-    const std::size_t cut = fdp.ConsumeIntegralInRange<std::size_t>(firstChange, std::max(firstChange, common));
-    const std::string hostLine = "H;Q7;" + fdp.ConsumeRandomLengthString(8) + "\r\n";
-
-    SaveMarker marker{"MixW2.log", oldText.size(), firstChange, newText.size(), crcOf(newText)};
-    const int markerDamage = fdp.ConsumeIntegralInRange(0, 9);  // 0 to 4: intact
-    const int tempDamage = fdp.ConsumeIntegralInRange(0, 7);    // 0 to 4: intact
-    switch (markerDamage) {
-        case 5: marker.crc ^= 1u << fdp.ConsumeIntegralInRange(0, 31); break;
-        case 6: marker.oldSize += fdp.ConsumeIntegralInRange<std::uint64_t>(1, 3); break;
-        case 7: marker.logname = fdp.ConsumeBool() ? "gone.log" : "../other.log"; break;
-        default: break;
+    if (oldText.empty()) return 0;
+    // The new text: the old one with bytes inserted, the first at or after the first change.
+    const std::size_t firstChange = fdp.ConsumeIntegralInRange<std::size_t>(0, oldText.size() - 1);
+    std::string newText = oldText;
+    std::size_t at = fdp.ConsumeIntegralInRange<std::size_t>(firstChange, oldText.size());
+    for (int n = fdp.ConsumeIntegralInRange(1, 3); n > 0; --n) {
+        const std::string inserted = fdp.ConsumeRandomLengthString(10) + "#";
+        newText.insert(at, inserted);
+        at = fdp.ConsumeIntegralInRange<std::size_t>(at + inserted.size(), newText.size());
     }
+    const std::size_t s0 = oldText.size(), sn = newText.size(), g = sn - s0;
+
+    const auto step = static_cast<Step>(fdp.ConsumeIntegralInRange(0, 4));
+    const std::string hostBefore = step >= Step::HostBytesPart || fdp.ConsumeBool() ? hostLines(fdp) : "";
+    const std::string hostAfter = hostLines(fdp);
+
+    SaveMarker marker;
+    marker.logname = "MixW2.log";
+    marker.oldSize = s0;
+    marker.firstChange = firstChange;
+    marker.newSize = sn;
+    marker.prefixCrc = crcOf(std::string_view(oldText).substr(0, firstChange));
+    marker.oldCrc = crcOf(oldText);
+    marker.tempCrc = crcOf(std::string_view(newText).substr(firstChange));
     std::string markerText = formatMarker(marker);
-    if (markerDamage == 8) markerText.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, markerText.size()));
-    if (markerDamage == 9) markerText = fdp.ConsumeRandomLengthString(200);
-    std::string tempText = newText;
-    if (tempDamage == 5 && !tempText.empty()) tempText.pop_back();
-    if (tempDamage == 6) tempText[fdp.ConsumeIntegralInRange<std::size_t>(0, tempText.size() - 1)] ^= 0x20;
-    const bool tempMissing = tempDamage == 7;
-
-    std::optional<std::string> logText;
-    switch (state) {
-        case LogState::Old: logText = oldText; break;
-        case LogState::HalfRewritten: logText = newText.substr(0, cut) + oldText.substr(cut); break;
-        case LogState::PartlyGrown:
-            logText = oldText + newText.substr(std::min(oldText.size(), newText.size()),
-                                               fdp.ConsumeIntegralInRange<std::size_t>(0, newText.size()));
+    std::string tempText = newText.substr(firstChange);
+    // The log when the save stopped, and how far its rewrite had come.
+    std::string log = oldText + hostBefore;
+    std::size_t zeros = 0;
+    bool wroteInPlace = false;
+    const std::string target = newText + hostBefore;
+    switch (step) {
+        case Step::WritingMarker:
+            markerText.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, markerText.size() - 1));
             break;
-        case LogState::New: logText = newText; break;
-        case LogState::NewAndHostLine: logText = newText + hostLine; break;
-        case LogState::OldAndHostLine: logText = oldText + hostLine; break;
-        case LogState::Other: logText = fdp.ConsumeRemainingBytesAsString(); break;
-        case LogState::Missing:
-        case LogState::Folder: break;
+        case Step::Reserving:
+            zeros = fdp.ConsumeIntegralInRange<std::size_t>(0, g);
+            log += std::string(zeros, '\0');
+            break;
+        case Step::Rewriting: {
+            if (!hostBefore.empty()) return 0;  // the zeros land right behind the old text
+            zeros = g;
+            log += std::string(g, '\0');
+            const std::size_t written = fdp.ConsumeIntegralInRange<std::size_t>(0, sn - firstChange);
+            log.replace(firstChange, written, newText, firstChange, written);
+            wroteInPlace = written > 0;
+            break;
+        }
+        case Step::HostBytesPart:
+        case Step::RewritingWithHostBytes: {
+            zeros = g;
+            log += std::string(g, '\0');
+            std::string part = formatHostBytes(hostBefore.size(), crcOf(hostBefore));
+            if (step == Step::HostBytesPart) {
+                tempText += hostBefore.substr(0, fdp.ConsumeIntegralInRange<std::size_t>(0, hostBefore.size()));
+                part.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, part.size() - 1));
+                markerText += part;
+                break;
+            }
+            tempText += hostBefore;
+            markerText += part;
+            const std::size_t written = fdp.ConsumeIntegralInRange<std::size_t>(0, target.size() - firstChange);
+            log.replace(firstChange, written, target, firstChange, written);
+            wroteInPlace = written > 0;
+            break;
+        }
     }
+    log += hostAfter;
+
+    // What else happened before the start: the host cut the log, or someone damaged a file.
+    const int harm = fdp.ConsumeIntegralInRange(0, 15);  // 0 to 9: none
+    bool cut = false, damaged = false;
+    if (harm == 10 && !log.empty()) {
+        log.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, log.size() - 1));
+        log += hostLines(fdp);
+        cut = true;
+    }
+    if (harm == 11 && !tempText.empty()) {
+        tempText[fdp.ConsumeIntegralInRange<std::size_t>(0, tempText.size() - 1)] ^= 0x20;
+        damaged = true;
+    }
+    if (harm == 12 && !tempText.empty()) {
+        tempText.pop_back();
+        damaged = true;
+    }
+    if (harm == 13) {
+        markerText = fdp.ConsumeRandomLengthString(400);
+        damaged = true;
+    }
+    if (harm == 14 && !log.empty()) {
+        log[fdp.ConsumeIntegralInRange<std::size_t>(0, log.size() - 1)] ^= 0x01;
+        damaged = true;
+    }
+    const bool logMissing = harm == 15;
 
     const fs::path& folder = scratchFolder("pelmar-finish-fuzz");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path(), ec);
-    const fs::path log = folder / "MixW2.log", temp = folder / "temp.dat", pending = folder / "temp.dat.pending";
+    const fs::path logPath = folder / "MixW2.log", temp = folder / "temp.dat", pending = folder / "temp.dat.pending";
     const fs::path other = folder / "other.log";
-    if (logText) writeBytes(log, *logText);
-    if (state == LogState::Folder) fs::create_directory(log);
-    if (!tempMissing) writeBytes(temp, tempText);
+    if (!logMissing) writeBytes(logPath, log);
+    writeBytes(temp, tempText);
     writeBytes(pending, markerText);
     writeBytes(other, oldText);
 
     Files files;
     const RecoveryResult result = finishPendingSave(files, folder);
-    const bool gaveUp = result.outcome == Recovery::Unfinished;
-
-    const std::optional<std::string> logAfter = readBytes(log);
-    check(readBytes(temp) == (tempMissing ? std::nullopt : std::optional<std::string>(tempText)));
+    const std::optional<std::string> logAfter = readBytes(logPath);
     check(readBytes(other) == oldText);
-    const bool intact = markerDamage <= 4 && tempDamage <= 4;
-    const bool writing = state == LogState::Old || state == LogState::HalfRewritten ||
-                         state == LogState::PartlyGrown || state == LogState::New || state == LogState::NewAndHostLine;
-    if (intact && writing) {
-        check(!gaveUp);
-        check(logAfter == (state == LogState::NewAndHostLine ? *logText : newText));
+    check(logMissing ? !logAfter : logAfter.has_value());
+
+    const bool intact = !cut && !damaged && !logMissing;
+    if (intact) {
+        if (step == Step::WritingMarker) {
+            check(result.outcome == Recovery::MarkerDropped && *logAfter == log);
+        } else {
+            // The new text, the host's lines from before the crash, then those after it.
+            check(result.outcome == Recovery::Finished);
+            check(*logAfter == target + hostAfter);
+        }
     }
-    if (gaveUp) {
-        check(result.failure.what != SaveProblem::None);
-        check(logAfter == logText);
-        check(readBytes(pending) == markerText);
-        check(state != LogState::Folder || fs::is_directory(log));
-        return 0;
-    }
-    check(!fs::exists(pending));
-    if (logAfter != logText) {
-        // Made the saved text, from a log that the save the marker records may have been
-        // writing: as long as its old size, or grown by the new text only, and the same
-        // as the new text before the first change.
-        check(result.outcome == Recovery::Finished);
-        SaveMarker seen;
-        check(parseMarker(markerText, seen) == MarkerState::Complete);
-        check(logText && logAfter == tempText);
-        const std::size_t recordedOld = seen.oldSize, recordedFirst = seen.firstChange;
-        check(logText->compare(0, recordedFirst, tempText, 0, recordedFirst) == 0);
-        check(logText->size() == recordedOld ||
-              (logText->size() > recordedOld && logText->size() <= tempText.size() &&
-               logText->compare(recordedOld, std::string::npos, tempText, recordedOld,
-                                logText->size() - recordedOld) == 0));
+    switch (result.outcome) {
+        case Recovery::Unfinished:
+            check(result.failure.what != SaveProblem::None);
+            check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)));
+            check(readBytes(pending) == markerText);
+            check(readBytes(temp) == tempText);
+            // Saves go on only over a log that holds no zero and no new byte of this save.
+            if (!result.blocksSaves && !cut) check(!wroteInPlace && zeros == 0);
+            break;
+        case Recovery::MarkerDropped:
+            check(*logAfter == log && !fs::exists(pending));
+            break;
+        case Recovery::Finished:
+            // Whatever it was made from: the new text, then host bytes only, the host's last
+            // lines last.
+            check(!fs::exists(pending));
+            check(logAfter->compare(0, sn, newText) == 0);
+            check(logAfter->find('\0', sn) == std::string::npos);
+            if (!cut) check(logAfter->size() >= sn + hostAfter.size() && logAfter->ends_with(hostAfter));
+            break;
+        case Recovery::NothingPending:
+        case Recovery::Busy: check(false); break;
     }
     return 0;
 }

@@ -36,13 +36,18 @@ std::uint32_t crcOf(const std::string& bytes) {
     return crc.value();
 }
 
+// A marker as an earlier Pelmar wrote it, whose temp.dat holds the whole new text.
 std::string markerFor(const std::string& logname, const std::string& newText) {
-    return formatMarker({logname, kOld.size(), kFirstChange, newText.size(), crcOf(newText)});
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(crcOf(newText)));
+    return "Pelmar save in progress\r\nlog " + logname + "\r\nold-size " + std::to_string(kOld.size()) +
+           "\r\nfirst-change " + std::to_string(kFirstChange) + "\r\nnew-size " + std::to_string(newText.size()) +
+           "\r\ncrc32 " + crc + "\r\nend\r\n";
 }
 
-// What a crash can leave behind, and what the next start makes of it: a save is finished
-// when temp.dat is the text the marker records and the log is the old one or one the save
-// was writing; anything else is reported and left alone.
+// What a crash of an earlier Pelmar can leave behind, and what this one makes of it: a save
+// is finished when temp.dat is the text the marker records and the log is the old one or one
+// the save was writing; anything else is reported and left alone.
 TEST(FinishInterruptedSave, FinishesOrReports) {
     struct Case {
         const char* name;
@@ -356,7 +361,7 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
 }
 
 #ifndef _WIN32
-// 0 when the save said nothing, 1 when it said, once, that temp.dat could not be written
+// 0 when the save said nothing, 1 when it said, once, that temp.dat or the log could not be written
 // because the file grew too large, 2 for any other message.
 int saveUnderWriteLimit(SaveFixture& f, std::size_t limit) {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -365,7 +370,9 @@ int saveUnderWriteLimit(SaveFixture& f, std::size_t limit) {
     Save_QSL_Marks(f.ctx);
     if (f.messages.shown.empty()) return 0;
     const std::string& text = f.messages.shown[0].text;
-    bool named = text.find(displayPath(f.temp())) != std::string::npos &&
+    // The file that reached the limit first: temp.dat, or the log as it grows.
+    bool named = (text.find(displayPath(f.temp())) != std::string::npos ||
+                  text.find(displayPath(f.log())) != std::string::npos) &&
                  text.find(ScriptedFiles::reasonOf(EFBIG)) != std::string::npos;
     return f.messages.shown.size() == 1 && named ? 1 : 2;
 }

@@ -43,7 +43,10 @@ TEST(SaveEngine, ResultNamesTheOutcomeTheFileAndTheReason) {
         {"unfinishedSaveBlocks",
          [](SaveFixture& f) {
              writeFile(f.temp(), "other");
-             writeFile(f.marker(), formatMarker({"MixW2.log", 5, 0, 5, 0}));
+             SaveMarker m;
+             m.logname = "MixW2.log";
+             m.oldSize = m.newSize = 5;
+             writeFile(f.marker(), formatMarker(m));
          },
          SaveOutcome::Blocked, SaveProblem::TempNotTheSave, "temp.dat", 0},
     };

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "logfiles/Crc32.h"
+#include "logfiles/Crc32c.h"
 #include "logfiles/SaveMarker.h"
 
 namespace pelmar {
+
 namespace {
 
 TEST(Crc32, KnownValueInAnyPieces) {
@@ -24,29 +26,126 @@ TEST(Crc32, KnownValueInAnyPieces) {
     EXPECT_EQ(Crc32().value(), 0u);
 }
 
-TEST(SaveMarker, RoundTripAndEveryCutIsIncomplete) {
-    const SaveMarker m{std::string("odd %name\r\n\x7F\xE4.log"), 123456, 7890, 123472, 0x89ABCDEFu};
-    const std::string text = formatMarker(m);
-    SaveMarker back;
-    ASSERT_EQ(parseMarker(text, back), MarkerState::Complete);
-    EXPECT_EQ(back.logname, m.logname);
-    EXPECT_EQ(back.oldSize, m.oldSize);
-    EXPECT_EQ(back.firstChange, m.firstChange);
-    EXPECT_EQ(back.newSize, m.newSize);
-    EXPECT_EQ(back.crc, m.crc);
-    // A marker written only in part never reads as complete, whatever length it reached.
-    for (std::size_t cut = 0; cut < text.size(); ++cut) {
-        EXPECT_EQ(parseMarker(text.substr(0, cut), back), MarkerState::Incomplete) << cut;
+// The three-stream path runs over stretches of 12 KiB; the values were computed bit by bit
+// by another program.
+TEST(Crc32c, KnownValuesInAnyPieces) {
+    Crc32c nine;
+    nine.update("123456789");
+    EXPECT_EQ(nine.value(), 0xE3069283u);
+    EXPECT_EQ(Crc32c().value(), 0u);
+    std::string longer;
+    for (int i = 0; i < 40000; ++i) longer += static_cast<char>((i * 7 + i / 256) % 256);
+    for (std::size_t cut : {0, 1, 7, 8, 12287, 12288, 12289, 20000, 39999, 40000}) {
+        SCOPED_TRACE(cut);
+        Crc32c parts;
+        parts.update(std::string_view(longer).substr(0, cut));
+        parts.update(std::string_view(longer).substr(cut));
+        EXPECT_EQ(parts.value(), 0xDF67AF12u);
     }
 }
 
+SaveMarker sample(std::string name = "MixW2.log") {
+    SaveMarker m;
+    m.logname = std::move(name);
+    m.oldSize = 123456;
+    m.firstChange = 7890;
+    m.newSize = 123472;
+    m.prefixCrc = 0x89ABCDEFu;
+    m.oldCrc = 0x01234567u;
+    m.tempCrc = 0xFEDCBA98u;
+    return m;
+}
+
+void expectSame(const SaveMarker& a, const SaveMarker& b) {
+    EXPECT_EQ(a.version, b.version);
+    EXPECT_EQ(a.logname, b.logname);
+    EXPECT_EQ(a.oldSize, b.oldSize);
+    EXPECT_EQ(a.firstChange, b.firstChange);
+    EXPECT_EQ(a.newSize, b.newSize);
+    EXPECT_EQ(a.prefixCrc, b.prefixCrc);
+    EXPECT_EQ(a.oldCrc, b.oldCrc);
+    EXPECT_EQ(a.tempCrc, b.tempCrc);
+    EXPECT_EQ(a.hasHostBytes, b.hasHostBytes);
+    EXPECT_EQ(a.hostBytes, b.hostBytes);
+    EXPECT_EQ(a.hostCrc, b.hostCrc);
+}
+
+// Any name a file system allows reads back as itself, ":" and "\" included where the
+// system allows them, and control bytes and "%" escaped.
+TEST(SaveMarker, RoundTripAndEveryCutIsIncomplete) {
+    std::vector<std::string> names = {std::string("odd %name\r\n\x7F\xE4.log"), "MixW2.log", "d\xC3\xBC" "ren.log"};
+#ifndef _WIN32
+    names.push_back("contest:2005.log");
+    names.push_back("a\\b.log");
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const SaveMarker m = sample(name);
+        const std::string text = formatMarker(m);
+        SaveMarker back;
+        ASSERT_EQ(parseMarker(text, back), MarkerState::Complete);
+        expectSame(back, m);
+        // A marker written only in part never reads as complete, whatever length it reached.
+        for (std::size_t cut = 0; cut < text.size(); ++cut) {
+            EXPECT_EQ(parseMarker(text.substr(0, cut), back), MarkerState::Incomplete) << cut;
+        }
+    }
+}
+
+// The second part is written after the first; cut short, it is left out and the record
+// stands as the first part says.
+TEST(SaveMarker, SecondPartReadWholeOrLeftOut) {
+    SaveMarker m = sample();
+    const std::string first = formatMarker(m);
+    const std::string second = formatHostBytes(57, 0x76543210u);
+    SaveMarker back;
+    ASSERT_EQ(parseMarker(first + second, back), MarkerState::Complete);
+    m.hasHostBytes = true;
+    m.hostBytes = 57;
+    m.hostCrc = 0x76543210u;
+    expectSame(back, m);
+    for (std::size_t cut = 0; cut < second.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(parseMarker(first + second.substr(0, cut), back), MarkerState::Complete);
+        EXPECT_FALSE(back.hasHostBytes);
+        EXPECT_EQ(back.hostBytes, 0u);
+    }
+}
+
+// A record of an earlier Pelmar, as it wrote them.
+TEST(SaveMarker, EarlierRecordIsRead) {
+    const std::string text =
+        "Pelmar save in progress\r\nlog MixW2.log\r\nold-size 100\r\nfirst-change 40\r\nnew-size 108\r\n"
+        "crc32 1234abcd\r\nend\r\n";
+    SaveMarker m;
+    ASSERT_EQ(parseMarker(text, m), MarkerState::Complete);
+    EXPECT_EQ(m.version, 1);
+    EXPECT_EQ(m.oldSize, 100u);
+    EXPECT_EQ(m.firstChange, 40u);
+    EXPECT_EQ(m.newSize, 108u);
+    EXPECT_EQ(m.tempCrc, 0x1234ABCDu);
+    EXPECT_EQ(m.tempNewText(), 108u);
+    EXPECT_EQ(formatMarker(m), text);
+    EXPECT_EQ(parseMarker(text.substr(0, 50), m), MarkerState::Incomplete);
+    EXPECT_EQ(parseMarker(text + formatHostBytes(1, 1), m), MarkerState::Malformed);
+}
+
 TEST(SaveMarker, DamagedMarkersAreMalformed) {
-    const SaveMarker good{"MixW2.log", 100, 40, 108, 0x1234ABCDu};
+    SaveMarker good = sample();
+    good.oldSize = 100;
+    good.firstChange = 40;
+    good.newSize = 108;
+    good.prefixCrc = 0x1234ABCDu;
     const std::string text = formatMarker(good);
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string t = text;
         t.replace(t.find(from), from.size(), to);
         return t;
+    };
+    auto with = [&](auto change) {
+        SaveMarker m = good;
+        change(m);
+        return formatMarker(m);
     };
     struct Case {
         const char* name;
@@ -58,13 +157,18 @@ TEST(SaveMarker, DamagedMarkersAreMalformed) {
         {"numberEmpty", replaced("new-size 108", "new-size ")},
         {"crcTooShort", replaced("1234abcd", "1234abc")},
         {"badEscape", replaced("log MixW2.log", "log Mix%G2.log")},
-        {"nameWithFolder", formatMarker({"../MixW2.log", 100, 40, 108, 1})},
-        {"nameWithBackslash", formatMarker({"a\\b.log", 100, 40, 108, 1})},
-        {"emptyName", formatMarker({"", 100, 40, 108, 1})},
-        {"firstChangeBeyondOldSize", formatMarker({"MixW2.log", 100, 101, 108, 1})},
-        {"firstChangeAtNewSize", formatMarker({"MixW2.log", 100, 100, 100, 1})},
+        {"nameWithFolder", with([](SaveMarker& m) { m.logname = "../MixW2.log"; })},
+        {"nameWithSlash", with([](SaveMarker& m) { m.logname = "a/b.log"; })},
+        {"nameWithNul", with([](SaveMarker& m) { m.logname = std::string("a\0b", 3); })},
+        {"nameDotDot", with([](SaveMarker& m) { m.logname = ".."; })},
+        {"emptyName", with([](SaveMarker& m) { m.logname = ""; })},
+        {"firstChangeBeyondOldSize", with([](SaveMarker& m) { m.firstChange = 101; })},
+        {"firstChangeAtNewSize", with([](SaveMarker& m) { m.newSize = m.oldSize = m.firstChange = 100; })},
+        {"newTextShorter", with([](SaveMarker& m) { m.newSize = 99; })},
         {"textAfterTheEnd", text + "more"},
         {"linesAfterTheEnd", text + "end\r\n"},
+        {"textAfterTheSecondPart", text + formatHostBytes(3, 4) + "x"},
+        {"secondPartWithoutCrc", text + "host-bytes 3\r\nend\r\n"},
         {"linesSwapped", replaced("old-size 100\r\nfirst-change 40", "first-change 40\r\nold-size 100")},
     };
     for (const auto& c : cases) {

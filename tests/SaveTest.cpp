@@ -33,15 +33,26 @@ void expectSavedAndCleared(SaveFixture& f) {
     EXPECT_FALSE(std::filesystem::exists(f.marker()));
 }
 
+// The new text from line n on, 0 naming none.
+std::string fromLine(const std::string& text, int n) {
+    if (n == 0) return {};
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = text.find("\r\n", at) + 2;
+    return text.substr(at);
+}
+
 // The stamp goes into an empty field 5 or 6 that another ";" follows, of the ticked rows'
 // lines only; every other byte of every line is copied, and every line ends in CR LF.
+// temp.dat holds the new text from the first line that changed on, and is not written when
+// no byte changes.
 TEST(SaveQslMarks, StampsTheTickedEmptyFields) {
     struct Case {
         const char* name;
         std::string log;
         std::vector<Tick> ticks;
         std::string expected;
-        int rowcount = -1;               // -1: the rows the ticks fill
+        int tempFrom;                     // the first line that changed; 0: none did
+        int rowcount = -1;                // -1: the rows the ticks fill
         const char* row0Shown = nullptr;  // what row 0 showed, when not the line it names
     };
     const std::string line = "U;Q1ABC;200503141230;a;;;14074000;b;c;M;";
@@ -49,38 +60,38 @@ TEST(SaveQslMarks, StampsTheTickedEmptyFields) {
     const std::string high = nulAndHigh + ";1;";
     const std::vector<Case> cases = {
         {"field5EmptyTakesTheStamp", crlf({line}), {{0, 1, true, false}},
-         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";;14074000;b;c;M;"})},
+         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";;14074000;b;c;M;"}), 1},
         {"field6EmptyTakesTheStamp", crlf({line}), {{0, 1, false, true}},
-         crlf({"U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;"})},
+         crlf({"U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;"}), 1},
         {"bothTicksStampBothFields", crlf({line}), {{0, 1, true, true}},
-         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;b;c;M;"})},
+         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;b;c;M;"}), 1},
         {"filledFieldIsNeverOverwritten", crlf({"U;Q1;d;a;20040101;x;f;"}), {{0, 1, true, true}},
-         crlf({"U;Q1;d;a;20040101;x;f;"})},
-        {"field5LastInLineTakesNothing", crlf({"U;Q1;d;a;"}), {{0, 1, true, true}}, crlf({"U;Q1;d;a;"})},
+         crlf({"U;Q1;d;a;20040101;x;f;"}), 0},
+        {"field5LastInLineTakesNothing", crlf({"U;Q1;d;a;"}), {{0, 1, true, true}}, crlf({"U;Q1;d;a;"}), 0},
         {"field6LastInLineTakesNothing", crlf({"U;Q1;d;a;;"}), {{0, 1, true, true}},
-         crlf({"U;Q1;d;a;" + kStamp + ";"})},
-        {"lineWithoutFourthSeparatorUnchanged", crlf({"U;Q1;d"}), {{0, 1, true, true}}, crlf({"U;Q1;d"})},
+         crlf({"U;Q1;d;a;" + kStamp + ";"}), 1},
+        {"lineWithoutFourthSeparatorUnchanged", crlf({"U;Q1;d"}), {{0, 1, true, true}}, crlf({"U;Q1;d"}), 0},
         {"crAloneEndsLineAndBecomesCrLf", "A;Q1;d;a;;;\rB;Q2;d;a;;;\r", {{0, 2, true, false}},
-         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"})},
+         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"}), 1},
         {"lfInsideLineKept", "A;Q1;x\ny;a;;;\r\nB;\n;\r\n", {{0, 1, true, false}},
-         crlf({"A;Q1;x\ny;a;" + kStamp + ";;", "B;\n;"})},
+         crlf({"A;Q1;x\ny;a;" + kStamp + ";;", "B;\n;"}), 1},
         {"nulAndHighBytesPassThrough", crlf({high, high}), {{0, 2, false, true}},
-         crlf({high, nulAndHigh + kStamp + ";1;"})},
+         crlf({high, nulAndHigh + kStamp + ";1;"}), 2},
         {"lastLineWithoutEndingGetsCrLf", "A;Q1;d;a;;;\r\nB;Q2;d;a;;;", {{0, 2, false, true}},
-         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;" + kStamp + ";"})},
+         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;" + kStamp + ";"}), 2},
         {"blankLinesCountInTheNumbering", "\r\n\r\nU;Q1;d;a;;;\r\n", {{0, 3, true, false}},
-         crlf({"", "", "U;Q1;d;a;" + kStamp + ";;"})},
+         crlf({"", "", "U;Q1;d;a;" + kStamp + ";;"}), 3},
         {"hostLinesAfterTheGridKept", crlf({line, line, "H;NEW1;x;;;;", "H;NEW2;x;;;;"}), {{0, 2, false, true}},
-         crlf({line, "U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;", "H;NEW1;x;;;;", "H;NEW2;x;;;;"})},
+         crlf({line, "U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;", "H;NEW1;x;;;;", "H;NEW2;x;;;;"}), 2},
         {"rowsStampTheirOwnLines", crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;", "C;Q1;d;a;;;"}),
          {{0, 3, false, true}, {1, 1, true, false}},
-         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;", "C;Q1;d;a;;" + kStamp + ";"})},
+         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;", "C;Q1;d;a;;" + kStamp + ";"}), 1},
         {"rowBeyondRowcountNeverStamped", crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;"}),
-         {{0, 1, true, false}, {1, 2, true, true}}, crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}), 1},
+         {{0, 1, true, false}, {1, 2, true, true}}, crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}), 1, 1},
         {"noTickStillRewritesTheEndings", "A;Q1;d;a;;;\rB;Q2;d;a;;;", {{0, 1, false, false}},
-         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"})},
+         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"}), 1},
         {"untickedRowIsNotChecked", crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;"}), {{0, 2, false, false}, {1, 1, true, false}},
-         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}), -1, "B;Q1;d;a;20000101;;"},
+         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}), 1, -1, "B;Q1;d;a;20000101;;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +104,8 @@ TEST(SaveQslMarks, StampsTheTickedEmptyFields) {
         f.ctx.win.ListSel.addItem("Q1ABC");
         Save_QSL_Marks(f.ctx);
         EXPECT_EQ(readFile(f.log()), c.expected);
-        EXPECT_EQ(readFile(f.temp()), c.expected);
+        EXPECT_EQ(std::filesystem::exists(f.temp()), c.tempFrom > 0);
+        EXPECT_EQ(readFile(f.temp()), fromLine(c.expected, c.tempFrom));
         expectSavedAndCleared(f);
     }
 }
@@ -264,26 +276,34 @@ TEST(SaveQslMarks, FailureAfterTheLogGrewIsFinishedFromTemp) {
     }
 }
 
-// Lines the host writes while a save runs are never lost: a log that changed between the
-// read and the overwrite is saved again from its new text, or the save is refused.
+// Lines the host writes while a save runs are never lost. Lines it appends are taken along
+// without starting over, however often they come; a change to what the save read makes it
+// start again from the log's new text, or refuse.
 TEST(SaveQslMarks, HostWritingDuringTheSave) {
     const std::string log = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"});
+    const std::string saved = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"});
     const std::string hostLine = "H;Q7;d;a;;;\r\n";
+    enum class When { BeforeTheLastLook, AtEveryWrite };
     struct Case {
         const char* name;
-        int writesByHost;  // how many passes the host writes after
+        When when;
+        int writesByHost;  // at most this many times
         std::function<std::string(const std::string&)> host;
         std::string expected;
         bool refused;
+        int logOpens;  // to read, write and append, each time the save starts
     };
     auto append = [&](const std::string& now) { return now + hostLine; };
     const std::vector<Case> cases = {
-        {"appendedLineKept", 1, append, crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"}) + hostLine, false},
-        {"sameSizeRewriteKept", 1, [](const std::string& now) { return "Z" + now.substr(1); },
-         crlf({"Z;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"}), false},
-        {"insertedLineAboveRefuses", 1, [&](const std::string& now) { return hostLine + now; }, hostLine + log,
-         true},
-        {"hostNeverStopsGivesUp", 100, append, log + hostLine + hostLine + hostLine + hostLine + hostLine, true},
+        {"appendedLineKept", When::BeforeTheLastLook, 1, append, saved + hostLine, false, 3},
+        {"sameSizeRewriteKept", When::BeforeTheLastLook, 1, [](const std::string& now) { return "Z" + now.substr(1); },
+         crlf({"Z;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"}), false, 6},
+        {"insertedLineAboveRefuses", When::BeforeTheLastLook, 1, [&](const std::string& now) { return hostLine + now; },
+         hostLine + log, true, 6},
+        // Before the marker, before the zeros that reserve the growth and before the rewrite.
+        {"appendingAtEveryStepKeepsEveryLine", When::AtEveryWrite, 100, append, {}, false, 3},
+        {"rewritingEveryTimeGivesUp", When::BeforeTheLastLook, 100,
+         [](const std::string& now) { return (now[0] == 'A' ? "Z" : "A") + now.substr(1); }, {}, true, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,24 +311,39 @@ TEST(SaveQslMarks, HostWritingDuringTheSave) {
         f.writeLog(log);
         f.show(0, 2, true, false);
         int written = 0;
-        // Between the read into temp.dat and the last look at the log.
         f.files.before = [&](Op op, const std::filesystem::path& p) {
-            if (op != Op::OpenWrite || p != f.log() || written >= c.writesByHost) return;
+            const bool now = c.when == When::BeforeTheLastLook ? op == Op::OpenWrite && p == f.marker()
+                                                               : (op == Op::OpenWrite && p == f.marker()) ||
+                                                                     (op == Op::Write && p == f.log());
+            if (!now || written >= c.writesByHost) return;
             ++written;
             auto mtime = std::filesystem::last_write_time(f.log());
-            writeFile(f.log(), c.host(readFile(f.log())));
+            const std::string before = readFile(f.log());
+            const std::string after = c.host(before);
+            if (after.starts_with(before)) {
+                std::ofstream(f.log(), std::ios::binary | std::ios::app) << after.substr(before.size());
+            } else {
+                writeFile(f.log(), after);
+            }
             std::filesystem::last_write_time(f.log(), mtime + std::chrono::seconds(written));
         };
         Save_QSL_Marks(f.ctx);
-        EXPECT_EQ(readFile(f.log()), c.expected);
+        std::string expected = c.expected;
+        if (c.name == std::string("appendingAtEveryStepKeepsEveryLine")) {
+            ASSERT_GE(written, 3);
+            expected = saved;
+            for (int i = 0; i < written; ++i) expected += hostLine;
+        }
+        if (c.name == std::string("rewritingEveryTimeGivesUp")) expected = readFile(f.log());
+        EXPECT_EQ(readFile(f.log()), expected);
         EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_EQ(f.files.opened[f.log()], c.logOpens);
         if (c.refused) {
             ASSERT_EQ(f.messages.shown.size(), 1u);
             EXPECT_EQ(f.messages.shown[0].title, "System Error Information");
             EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.log())), std::string::npos);
             EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
         } else {
-            EXPECT_EQ(f.files.opened[f.log()], 4);  // read, look, read again, write
             expectSavedAndCleared(f);
         }
     }
@@ -319,9 +354,9 @@ TEST(SaveQslMarks, LineAppendedWhileTheLogIsWrittenIsKept) {
     SaveFixture f;
     f.writeLog(crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"}));
     f.show(0, 1, true, false);
-    int seeks = 0;
+    int writes = 0;
     f.files.before = [&](Op op, const std::filesystem::path& p) {
-        if (op == Op::Seek && p == f.log() && ++seeks == 2) {  // grown already, rewriting the rest
+        if (op == Op::Write && p == f.log() && ++writes == 2) {  // grown already, rewriting the rest
             std::ofstream(f.log(), std::ios::binary | std::ios::app) << "H;Q7;d;a;;;\r\n";
         }
     };
@@ -345,7 +380,9 @@ TEST(SaveQslMarks, WritesTheLogOnlyFromTheFirstChangedLine) {
         Save_QSL_Marks(f.ctx);
         lines[1989] = "U;K1990;200503141230;a;;" + kStamp + ";14074000;b;c;CW;";
         EXPECT_EQ(readFile(f.log()), crlf(lines));
-        EXPECT_EQ(f.files.bytesWritten[f.log()], crlf(lines).size() - offset);
+        EXPECT_EQ(readFile(f.temp()), crlf(lines).substr(offset));
+        // The new text from that line on, and once the zeros that reserve its growth.
+        EXPECT_EQ(f.files.bytesWritten[f.log()], crlf(lines).size() - offset + kStamp.size());
         expectSavedAndCleared(f);
     }
     {
@@ -356,7 +393,7 @@ TEST(SaveQslMarks, WritesTheLogOnlyFromTheFirstChangedLine) {
         f.show(1, 8, true, false);  // field 5 of that line holds a date already
         Save_QSL_Marks(f.ctx);
         EXPECT_EQ(readFile(f.log()), log);
-        EXPECT_EQ(readFile(f.temp()), log);
+        EXPECT_FALSE(std::filesystem::exists(f.temp()));
         EXPECT_EQ(f.files.bytesWritten.count(f.log()), 0u);
         EXPECT_EQ(std::filesystem::last_write_time(f.log()), mtime);
         expectSavedAndCleared(f);
@@ -374,7 +411,7 @@ TEST(SaveQslMarks, SavesTwiceInARow) {
     Save_QSL_Marks(f.ctx);
     const std::string expected = crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q2;d;a;;" + kStamp + ";"});
     EXPECT_EQ(readFile(f.log()), expected);
-    EXPECT_EQ(readFile(f.temp()), expected);
+    EXPECT_EQ(readFile(f.temp()), fromLine(expected, 2));
     expectSavedAndCleared(f);
     Save_QSL_Marks(f.ctx);  // nothing shown any more
     ASSERT_EQ(f.messages.shown.size(), 1u);

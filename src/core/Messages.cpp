@@ -11,8 +11,26 @@ std::string lineChangedText(std::int64_t line, const std::string& logPath) {
            " no longer holds the QSO of the grid. Nothing was saved; please search the call again.\n" + logPath;
 }
 
-std::string logKeptChangingText(const std::string& logPath) {
-    return "The log file kept changing while Pelmar saved it; nothing was saved. Please save again.\n" + logPath;
+std::string logKeptChangingText(const std::string& logPath, std::string_view how) {
+    std::string text = "The log file kept changing while Pelmar saved it";
+    if (!how.empty()) text += " (" + std::string(how) + ")";
+    return text + "; nothing was saved. Please save again.\n" + logPath;
+}
+
+std::string editRefusedText(std::int64_t line) {
+    return "Pelmar does not make this change to line " + std::to_string(line) +
+           " of the log file: it would shorten the line. Nothing was saved.";
+}
+
+std::string logDisturbedText(const std::string& logPath, std::string_view how) {
+    return "Another program changed the log file while Pelmar wrote it: " + std::string(how) +
+           ". The stamps may not all have landed; please check the log file.\n" + logPath;
+}
+
+std::string saveBusyText(const std::string& holder) {
+    std::string text = "Another Pelmar window saves the log of this folder just now";
+    if (!holder.empty()) text += " (process " + holder + ")";
+    return text + ". Nothing was saved; please save again in a moment.";
 }
 
 std::string logNotCompleteNote(const std::string& tempPath) {

@@ -39,7 +39,15 @@ std::string failureText(std::string_view what, const std::string& path, const st
 
 // The save's texts; paths are native paths.
 std::string lineChangedText(std::int64_t line, const std::string& logPath);
-std::string logKeptChangingText(const std::string& logPath);
+// How another program changed the log while Pelmar saved it, for the two texts below.
+inline constexpr std::string_view kLogWasReplaced = "it was replaced by another file";
+inline constexpr std::string_view kLogWasCutShort = "it was cut short";
+inline constexpr std::string_view kLogWasRewritten = "what Pelmar had read of it was written over";
+std::string logKeptChangingText(const std::string& logPath, std::string_view how);
+std::string editRefusedText(std::int64_t line);
+std::string logDisturbedText(const std::string& logPath, std::string_view how);
+// Another window's save holds the folder; holder is its process id, perhaps empty.
+std::string saveBusyText(const std::string& holder);
 inline constexpr std::string_view kLogLeftAsItWas = "\nThe log file was left as it was; nothing was saved.";
 std::string logNotCompleteNote(const std::string& tempPath);
 inline constexpr std::string_view kNothingWasSaved = "\nNothing was saved.";

@@ -14,6 +14,7 @@ inline constexpr std::string_view kBackupMarkerFile = "\\PelmarBackup\\sysdat.da
 inline constexpr std::string_view kModesFile = "\\PelmarModes.txt";
 inline constexpr std::string_view kTempFile = "\\temp.dat";
 inline constexpr std::string_view kSaveMarkerFile = "\\temp.dat.pending";
+inline constexpr std::string_view kSaveLockFile = "\\temp.dat.lock";  // locked while a save runs; never removed
 
 // The first items of the filter menus. As a filter value each lets every line pass.
 inline constexpr std::string_view kAllBands = "All Bands";

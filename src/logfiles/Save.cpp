@@ -38,6 +38,16 @@ std::vector<LogEdit> tickedRows(const Context& ctx) {
     return edits;
 }
 
+std::string_view changeText(LogChange change) {
+    switch (change) {
+        case LogChange::None: return {};
+        case LogChange::Replaced: return kLogWasReplaced;
+        case LogChange::CutShort: return kLogWasCutShort;
+        case LogChange::Rewritten: return kLogWasRewritten;
+    }
+    return {};
+}
+
 std::string problemText(const SaveFailure& f) {
     const std::string path = displayPath(f.path);
     switch (f.what) {
@@ -47,7 +57,10 @@ std::string problemText(const SaveFailure& f) {
         case SaveProblem::CannotReadFile: return failureText(kCannotReadFile, path, f.reason);
         case SaveProblem::CannotWriteFile: return failureText(kCannotWriteFile, path, f.reason);
         case SaveProblem::LineChanged: return lineChangedText(f.line, path);
-        case SaveProblem::LogKeptChanging: return logKeptChangingText(path);
+        case SaveProblem::EditRefused: return editRefusedText(f.line);
+        case SaveProblem::LogKeptChanging: return logKeptChangingText(path, changeText(f.change));
+        case SaveProblem::LogDisturbed: return logDisturbedText(path, changeText(f.change));
+        case SaveProblem::SaveBusy: return saveBusyText(f.reason);
         case SaveProblem::MarkerUnreadable: return markerUnreadableText(f.reason);
         case SaveProblem::MarkerDamaged: return std::string(kMarkerDamaged);
         case SaveProblem::MarkerNotRemoved: return markerNotRemovedText(f.reason);
@@ -72,8 +85,10 @@ std::string saveMessage(const Context& ctx, const SaveResult& result) {
         case SaveOutcome::Stopped: return problemText(result.failure);
         case SaveOutcome::LeftAsItWas: return problemText(result.failure) + std::string(kLogLeftAsItWas);
         case SaveOutcome::Pending:
+            if (result.failure.what == SaveProblem::LogDisturbed) return problemText(result.failure);
             return problemText(result.failure) + logNotCompleteNote(displayPath(ctx.appPath(kTempFile)));
         case SaveOutcome::Blocked: return unfinishedText(ctx, result.failure) + std::string(kNothingWasSaved);
+        case SaveOutcome::Busy: return problemText(result.failure);
     }
     return {};
 }

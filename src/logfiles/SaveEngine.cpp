@@ -1,23 +1,28 @@
 #include "logfiles/SaveEngine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
 
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
 #include "logfiles/Crc32.h"
+#include "logfiles/Crc32c.h"
 #include "logfiles/OpenAnew.h"
 #include "logfiles/SaveMarker.h"
-#include "platform/LineReader.h"
 
 namespace pelmar {
 
 namespace {
 
-// How often a save starts again because the host wrote the log while it was being saved.
+// How often a save starts again because another program changed the log under it.
 constexpr int kAttempts = 5;
-constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr std::size_t kBlock = 1 << 20;
 constexpr std::size_t kMarkerLimit = 1 << 16;
+// How long a save, or a start, waits for another window's save to end.
+constexpr auto kLockWait = std::chrono::milliseconds(5000);
 
 // The files one save or finishing works on.
 struct SavePaths {
@@ -25,121 +30,295 @@ struct SavePaths {
     fs::path log;
     fs::path temp;
     fs::path marker;
+    fs::path lock;
 };
 
 SavePaths pathsFor(const fs::path& folder, const std::string& logname) {
-    return {folder, folder / pathOfName(logname), pathBelow(folder, kTempFile), pathBelow(folder, kSaveMarkerFile)};
+    return {folder, folder / pathOfName(logname), pathBelow(folder, kTempFile), pathBelow(folder, kSaveMarkerFile),
+            pathBelow(folder, kSaveLockFile)};
 }
 
 SaveFailure failure(SaveProblem what, const fs::path& path = {}, std::string reason = {}) {
-    return {what, path, std::move(reason), 0};
+    return {what, path, std::move(reason), 0, LogChange::None};
 }
 
-// Inserts the stamp after the k-th ";" when the field there is empty and another ";" follows.
-void stampField(std::string& line, int k, std::string_view stamp) {
-    std::size_t at = separatorPos(line, k);
-    if (at != std::string::npos && at + 1 < line.size() && line[at + 1] == ';') line.insert(at + 1, stamp);
-}
-
-// --- copying the log into temp.dat ------------------------------------------------------
-
-struct Pass {
-    bool copied = false;
-    SaveFailure stop;       // why the pass stopped
-    FileStatus logBefore;   // the log as the pass found it, before reading it
-    SaveMarker marker;      // the log's name and size, the first change, temp.dat's size and checksum
-    bool logChanges = false;
-    std::optional<std::int64_t> lineAfterLast;
-};
-
-Pass stopped(SaveFailure why, std::optional<std::int64_t> lineAfterLast = std::nullopt) {
-    Pass pass;
-    pass.stop = std::move(why);
-    pass.lineAfterLast = lineAfterLast;
-    return pass;
-}
-
-Pass lineChanged(const SavePaths& p, std::int64_t line, std::optional<std::int64_t> lineAfterLast = std::nullopt) {
+SaveFailure lineChanged(const SavePaths& p, std::int64_t line) {
     SaveFailure why = failure(SaveProblem::LineChanged, p.log);
     why.line = line;
-    return stopped(std::move(why), lineAfterLast);
+    return why;
 }
 
-// Copies every line of the log into temp.dat, stamping the edits' lines (sorted by line),
-// and flushes temp.dat to the disk. The log is only read.
-Pass copyLogToTemp(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LogEdit>& edits,
-                   std::string_view stamp) {
-    if (!edits.empty() && edits.front().line < 1) return lineChanged(p, edits.front().line);
+// Two statuses that name different files; false where either cannot tell.
+bool differentFiles(const FileStatus& a, const FileStatus& b) {
+    return a.exists && b.exists && a.file != 0 && b.file != 0 && (a.device != b.device || a.file != b.file);
+}
 
-    Pass pass;
-    pass.logBefore = files.status(p.log);
+// --- the lock -------------------------------------------------------------------------------
+
+struct Locked {
+    std::unique_ptr<FileLock> lock;
+    SaveFailure why;  // when no lock: SaveBusy or CannotWriteFile
+};
+
+Locked lockFolder(Files& files, const SavePaths& p) {
     std::string reason;
-    auto input = files.openRead(p.log, &reason);
-    if (!input) return stopped(failure(SaveProblem::CannotReadLog, p.log, reason));
-    auto output = openAnew(files, p.log, p.temp, &reason);
-    if (!output) return stopped(failure(SaveProblem::CannotWriteFile, p.temp, reason));
+    LockAttempt attempt = files.lock(p.lock, kLockWait, &reason);
+    if (attempt.lock) return {std::move(attempt.lock), {}};
+    if (attempt.busy) return {nullptr, failure(SaveProblem::SaveBusy, p.lock, attempt.holder)};
+    return {nullptr, failure(SaveProblem::CannotWriteFile, p.lock, reason)};
+}
 
-    LineReader reader(*input);
-    LineWriter writer(*output);
-    Crc32 crc;
-    std::uint64_t newSize = 0;
-    std::optional<std::uint64_t> firstChange;
-    // A line stays as it was when it takes no stamp and ended in CR LF; its ending is
-    // known once the next line begins.
-    std::optional<std::uint64_t> previousStart;
-    std::uint64_t previousLength = 0;
-    auto endingChanged = [&](std::uint64_t nextStart) {
-        if (previousStart && !firstChange && nextStart - *previousStart - previousLength != 2) {
-            firstChange = previousStart;
+// --- reading ranges -------------------------------------------------------------------------
+
+// Hands bytes [from, to) of the file to `take` in blocks; false when they cannot all be
+// read (the reason in *reason) or `take` says stop.
+bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, const std::function<bool(std::string_view)>& take,
+               std::string* reason) {
+    if (from >= to) return true;
+    if (!in.seek(from)) {
+        if (reason) *reason = in.error();
+        return false;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - from)));
+    for (std::uint64_t left = to - from; left > 0;) {
+        long long n = in.read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
+        if (n <= 0) {
+            if (reason) *reason = n < 0 ? in.error() : std::string(kShorterThanWritten);
+            return false;
         }
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+        left -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> crcOfRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason) {
+    Crc32c crc;
+    if (!readRange(in, from, to, [&](std::string_view b) { return crc.update(b), true; }, reason)) return std::nullopt;
+    return crc.value();
+}
+
+// --- the log and temp.dat -------------------------------------------------------------------
+
+// The log, opened once to read, once to write in place and once to append; never created.
+struct LogHandles {
+    std::unique_ptr<InputFile> read;
+    std::unique_ptr<OutputFile> write;
+    std::unique_ptr<OutputFile> append;
+};
+
+std::optional<SaveFailure> openLog(Files& files, const SavePaths& p, LogHandles& h) {
+    std::string reason;
+    h.read = files.openRead(p.log, &reason);
+    if (!h.read) return failure(SaveProblem::CannotReadLog, p.log, reason);
+    h.write = files.openWrite(p.log, WriteMode::Keep, &reason);
+    if (h.write) h.append = files.openWrite(p.log, WriteMode::Append, &reason);
+    if (!h.write || !h.append) return failure(SaveProblem::CannotWriteLog, p.log, reason);
+    return std::nullopt;
+}
+
+// Some other file took the log's place between the opens.
+bool handlesDisagree(const LogHandles& h) {
+    const FileStatus r = h.read->status();
+    return differentFiles(r, h.write->status()) || differentFiles(r, h.append->status());
+}
+
+// "temp.dat" as a save writes it: created when the first change is seen, written through a
+// large buffer, its checksum taken on the way.
+class NewText {
+public:
+    NewText(Files& files, const SavePaths& p) : files_(files), p_(p) {}
+
+    bool open(std::string* reason) {
+        out_ = openAnew(files_, p_.log, p_.temp, reason);
+        buffer_.resize(kBlock);
+        return out_ != nullptr;
+    }
+    bool opened() const { return out_ != nullptr; }
+    bool add(std::string_view bytes) {
+        if (!ok_) return false;
+        if (used_ + bytes.size() > buffer_.size()) {
+            if (!flush()) return false;
+            if (bytes.size() >= buffer_.size()) return put(bytes);
+        }
+        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return true;
+    }
+    bool finish() { return flush() && out_->sync() && out_->close(); }
+    // After a failure: the partial file would only fill the disk.
+    void discard() {
+        out_.reset();
+        files_.removeFile(p_.temp, nullptr);
+    }
+    std::string error() const { return out_ ? out_->error() : std::string(); }
+    std::uint64_t size() const { return size_ + used_; }
+    std::uint32_t crc() const { return crc_.value(); }
+
+private:
+    bool flush() {
+        bool ok = put(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+        return ok;
+    }
+    bool put(std::string_view bytes) {
+        crc_.update(bytes);
+        size_ += bytes.size();
+        ok_ = ok_ && out_->write(bytes.data(), bytes.size());
+        return ok_;
+    }
+
+    Files& files_;
+    const SavePaths& p_;
+    std::unique_ptr<OutputFile> out_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    std::uint64_t size_ = 0;
+    Crc32c crc_;
+    bool ok_ = true;
+};
+
+// How the text a pass read ends: what decides whether bytes appended to it keep its lines.
+enum class Ending { None, CrLf, Cr };
+
+struct Pass {
+    bool read = false;       // read to the end; temp.dat written and flushed when there is a change
+    SaveFailure stop;        // why the pass stopped
+    FileStatus before;       // the log as the pass found it
+    SaveMarker marker;       // when there is a change
+    bool changes = false;
+    std::uint32_t oldCrc = 0;  // of the bytes read
+    Ending ending = Ending::None;
+    std::optional<std::int64_t> lineAfterLast;
+    std::vector<ChangedLine> changed;
+};
+
+// Reads the whole log, checks the edits' lines (sorted by line, one edit a line) and writes
+// the new text from the first line that changes into temp.dat. A line changes when an edit
+// changes it or when it does not end in CR LF.
+Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
+              const std::vector<LineEdit>& edits) {
+    Pass pass;
+    pass.before = log.status();
+    NewText text(files, p);
+    auto stop = [&](SaveFailure why) {
+        if (text.opened()) text.discard();
+        pass.stop = std::move(why);
+        return false;
     };
+
+    std::vector<char> buf(kBlock);
+    std::size_t end = 0;     // bytes in buf
+    std::uint64_t base = 0;  // where buf[0] lies in the file
+    bool eof = false;
+    Crc32c oldCrc;
+    std::size_t crcDone = 0;   // buf[0, crcDone) is in oldCrc
+    std::size_t runStart = 0;  // once writing: buf[runStart, ...) is not yet in temp.dat
     std::size_t t = 0;
     std::int64_t lineno = 1;
-    std::string stamped;
-    std::string_view line;
-    while (reader.next(line)) {
-        std::uint64_t start = reader.lineStart();
-        endingChanged(start);
-        std::string_view out = line;
-        if (t < edits.size() && edits[t].line == lineno) {
-            stamped.assign(line);
-            for (; t < edits.size() && edits[t].line == lineno; ++t) {
-                if (line != edits[t].shown) return lineChanged(p, lineno);
-                if (edits[t].sent) stampField(stamped, 4, stamp);
-                if (edits[t].received) stampField(stamped, 5, stamp);
-            }
-            if (stamped.size() != line.size() && !firstChange) firstChange = start;
-            out = stamped;
-        }
-        crc.update(out);
-        crc.update("\r\n");
-        newSize += out.size() + 2;
-        if (!writer.writeLine(out)) return stopped(failure(SaveProblem::CannotWriteFile, p.temp, output->error()));
-        previousStart = start;
-        previousLength = line.size();
-        ++lineno;
-    }
-    if (reader.failed()) return stopped(failure(SaveProblem::CannotReadLog, p.log, reader.error()), lineno);
-    if (t < edits.size()) return lineChanged(p, edits[t].line, lineno);
-    std::uint64_t oldSize = reader.consumed();
-    endingChanged(oldSize);
-    if (!writer.flush() || !output->sync() || !output->close()) {
-        return stopped(failure(SaveProblem::CannotWriteFile, p.temp, output->error()), lineno);
-    }
+    char last[2] = {0, 0};
 
-    pass.copied = true;
+    // Line lineno is buf[ls, le), its line end up to next.
+    auto line = [&](std::size_t ls, std::size_t le, std::size_t next, bool crlf) {
+        const std::string_view old(buf.data() + ls, le - ls);
+        const LineEdit* edit = t < edits.size() && edits[t].line == lineno ? &edits[t++] : nullptr;
+        // A line that holds what the edit makes of it already needs nothing more: another
+        // window, or this save before the host copied the log, made it so.
+        if (edit && old != edit->holds && old != edit->becomes) return stop(lineChanged(p, lineno));
+        const bool edited = edit && old != edit->becomes;
+        if (edited) pass.changed.push_back({lineno, edit->holds, edit->becomes});
+        ++lineno;
+        if (!edited && crlf) return true;
+        if (!text.opened()) {
+            oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
+            crcDone = ls;
+            pass.marker.prefixCrc = oldCrc.value();
+            pass.marker.firstChange = base + ls;
+            std::string reason;
+            if (!text.open(&reason)) return stop(failure(SaveProblem::CannotWriteFile, p.temp, reason));
+            runStart = ls;
+        }
+        bool ok = text.add(std::string_view(buf.data() + runStart, ls - runStart)) &&
+                  text.add(edited ? std::string_view(edit->becomes) : old) && text.add("\r\n");
+        runStart = next;
+        return ok || stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
+    };
+
+    std::size_t ls = 0;  // where the current line begins in buf
+    for (;;) {
+        for (;;) {
+            const void* found = std::memchr(buf.data() + ls, '\r', end - ls);
+            if (!found) break;
+            const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - buf.data());
+            if (cr + 1 == end && !eof) break;  // CR LF or CR alone: the next byte tells
+            const bool crlf = cr + 1 < end && buf[cr + 1] == '\n';
+            const std::size_t next = cr + (crlf ? 2 : 1);
+            if (!line(ls, cr, next, crlf)) return pass;
+            ls = next;
+        }
+        if (eof) {
+            if (ls < end && !line(ls, end, end, false)) return pass;  // the last line, without an ending
+            break;
+        }
+        // Hand on what lies before the current line, and keep the line for the next block.
+        oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
+        if (text.opened() && !text.add(std::string_view(buf.data() + runStart, ls - runStart))) {
+            stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
+            return pass;
+        }
+        const std::size_t keep = end - ls;
+        if (keep == buf.size()) buf.resize(buf.size() * 2);  // one line as long as the buffer
+        std::memmove(buf.data(), buf.data() + ls, keep);
+        base += ls;
+        end = keep;
+        ls = crcDone = runStart = 0;
+        long long n = log.read(buf.data() + end, buf.size() - end);
+        if (n < 0) {
+            stop(failure(SaveProblem::CannotReadLog, p.log, log.error()));
+            return pass;
+        }
+        if (n == 0) {
+            eof = true;
+            continue;
+        }
+        end += static_cast<std::size_t>(n);
+        last[0] = end >= 2 ? buf[end - 2] : last[1];
+        last[1] = buf[end - 1];
+    }
+    oldCrc.update(std::string_view(buf.data() + crcDone, end - crcDone));
+    const std::uint64_t oldSize = base + end;
     pass.lineAfterLast = lineno;
-    pass.logChanges = firstChange.has_value();
-    pass.marker = {logname, oldSize, firstChange.value_or(0), newSize, crc.value()};
+    if (t < edits.size()) {
+        stop(lineChanged(p, edits[t].line));
+        return pass;
+    }
+    if (text.opened() && (!text.add(std::string_view(buf.data() + runStart, end - runStart)) || !text.finish())) {
+        stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
+        return pass;
+    }
+    pass.read = true;
+    pass.oldCrc = oldCrc.value();
+    pass.ending = oldSize == 0 ? Ending::None
+                  : last[1] == '\r' ? Ending::Cr
+                  : oldSize >= 2 && last[0] == '\r' && last[1] == '\n' ? Ending::CrLf
+                                                                        : Ending::None;
+    pass.changes = text.opened();
+    if (pass.changes) {
+        SaveMarker& m = pass.marker;
+        m.logname = logname;
+        m.oldSize = oldSize;
+        m.newSize = m.firstChange + text.size();
+        m.tempCrc = text.crc();
+    }
     return pass;
 }
 
-// --- the marker and the in-place replacement --------------------------------------------
+// --- the marker -----------------------------------------------------------------------------
 
 bool writeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& marker, std::string* reason) {
     auto out = openAnew(files, p.log, p.marker, reason);
     if (!out) return false;
-    std::string text = formatMarker(marker);
+    const std::string text = formatMarker(marker);
     if (!out->write(text.data(), text.size()) || !out->sync() || !out->close()) {
         if (reason) *reason = out->error();
         return false;
@@ -147,38 +326,281 @@ bool writeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& marker,
     return files.syncFolder(p.folder, reason);
 }
 
-bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason) {
-    return files.removeFile(p.marker, reason) && files.syncFolder(p.folder, reason);
+// The second part goes right behind the first, over one a crash may have cut short.
+bool writeHostBytesPart(Files& files, const SavePaths& p, const SaveMarker& marker, std::string* reason) {
+    auto out = files.openWrite(p.marker, WriteMode::Keep, reason);
+    if (!out) return false;
+    const std::uint64_t first = formatMarker(marker).size();
+    const std::string text = formatHostBytes(marker.hostBytes, marker.hostCrc);
+    if (!out->truncate(first) || !out->seek(first) || !out->write(text.data(), text.size()) || !out->sync() ||
+        !out->close()) {
+        if (reason) *reason = out->error();
+        return false;
+    }
+    return true;
 }
 
-// Copies bytes [from, to) of temp.dat to the same place in the log. On failure, which file
-// failed and why.
-std::optional<SaveFailure> copyRange(InputFile& temp, OutputFile& log, const SavePaths& p, std::uint64_t from,
-                                     std::uint64_t to) {
-    if (from >= to) return std::nullopt;
-    if (!temp.seek(from)) return failure(SaveProblem::CannotReadFile, p.temp, temp.error());
-    if (!log.seek(from)) return failure(SaveProblem::CannotWriteLog, p.log, log.error());
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, to - from)));
-    for (std::uint64_t left = to - from; left > 0;) {
-        long long n = temp.read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
-        if (n < 0) return failure(SaveProblem::CannotReadFile, p.temp, temp.error());
-        if (n == 0) return failure(SaveProblem::CannotReadFile, p.temp, std::string(kShorterThanWritten));
-        if (!log.write(buffer.data(), static_cast<std::size_t>(n))) {
-            return failure(SaveProblem::CannotWriteLog, p.log, log.error());
-        }
-        left -= static_cast<std::uint64_t>(n);
+// Once the log is flushed the marker is no longer needed, and a marker that survives its
+// removal names a log that is already complete: it need not reach the disk at once.
+bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason) {
+    return files.removeFile(p.marker, reason);
+}
+
+// --- finishing from the marker --------------------------------------------------------------
+
+enum class Finish {
+    Done,         // the log holds the new text and every host byte; the marker is gone
+    Replaced,     // the path led to another file once the log was written: the marker is gone
+    Unfinished,   // nothing was written, or what was written is taken back; files are left alone
+    Pending,      // the log may be torn; the marker stands
+    Disturbed,    // written, but another program wrote into it or cut it meanwhile; the marker stands
+};
+
+struct Finished {
+    Finish how = Finish::Done;
+    SaveFailure why;
+    bool blocks = false;  // when Unfinished: the log may hold bytes this save wrote
+};
+
+Finished unfinishedFinish(SaveFailure why, bool blocks) { return {Finish::Unfinished, std::move(why), blocks}; }
+
+// Counts the zero bytes in [from, to) of the log, and where the last of the first `wanted`
+// of them ends.
+struct Zeros {
+    std::uint64_t count = 0;
+    std::uint64_t endOfWanted = 0;
+};
+
+std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_t to, std::uint64_t wanted,
+                                std::string* reason) {
+    Zeros z;
+    std::uint64_t at = from;
+    bool ok = readRange(
+        log, from, to,
+        [&](std::string_view b) {
+            for (char c : b) {
+                ++at;
+                if (c == '\0' && ++z.count == wanted) z.endOfWanted = at;
+            }
+            return true;
+        },
+        reason);
+    if (!ok) return std::nullopt;
+    return z;
+}
+
+// Appends `count` zero bytes to the log.
+bool appendZeros(OutputFile& append, std::uint64_t count) {
+    const std::vector<char> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlock)), '\0');
+    for (std::uint64_t left = count; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        if (!append.write(zeros.data(), n)) return false;
+        left -= n;
     }
+    return true;
+}
+
+// Whether the g bytes at S0 are the reservation, partly written over with the new text's
+// last g bytes (X) from its start on: the rewrite may have begun.
+std::optional<bool> rewriteBegun(InputFile& log, InputFile& temp, const SaveMarker& m, std::uint64_t logSize,
+                                 std::string* reason) {
+    const std::uint64_t g = m.newSize - m.oldSize;
+    if (logSize < m.newSize) return false;
+    std::string x, here;
+    x.reserve(static_cast<std::size_t>(g));
+    here.reserve(static_cast<std::size_t>(g));
+    if (!readRange(temp, m.tempNewText() - g, m.tempNewText(), [&](std::string_view b) { return x += b, true; }, reason) ||
+        !readRange(log, m.oldSize, m.newSize, [&](std::string_view b) { return here += b, true; }, reason)) {
+        return std::nullopt;
+    }
+    std::size_t i = 0;
+    while (i < here.size() && here[i] == x[i]) ++i;
+    return std::all_of(here.begin() + static_cast<std::ptrdiff_t>(i), here.end(), [](char c) { return c == '\0'; });
+}
+
+// Copies the host's bytes of [S0, end) (all but the zeros) behind the new text in temp.dat,
+// flushed, and records them in the marker's second part.
+std::optional<SaveFailure> moveHostBytes(Files& files, const SavePaths& p, SaveMarker& m, InputFile& log,
+                                         std::uint64_t end) {
+    std::string reason;
+    auto out = files.openWrite(p.temp, WriteMode::Keep, &reason);
+    if (!out) return failure(SaveProblem::CannotWriteFile, p.temp, reason);
+    if (!out->truncate(m.tempNewText()) || !out->seek(m.tempNewText())) {
+        return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
+    }
+    Crc32c crc;
+    std::uint64_t count = 0;
+    bool written = true;
+    std::string host;
+    bool read = readRange(
+        log, m.oldSize, end,
+        [&](std::string_view b) {
+            host.clear();
+            for (char c : b) {
+                if (c != '\0') host += c;
+            }
+            crc.update(host);
+            count += host.size();
+            written = out->write(host.data(), host.size());
+            return written;
+        },
+        &reason);
+    if (!written || !out->sync() || !out->close()) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
+    if (!read) return failure(SaveProblem::CannotReadLog, p.log, reason);
+    // Zero bytes in the host's lines would have been taken for the reservation's.
+    if (m.oldSize + (m.newSize - m.oldSize) + count != end) return failure(SaveProblem::LogChangedSince, p.log);
+    m.hasHostBytes = true;
+    m.hostBytes = count;
+    m.hostCrc = crc.value();
+    if (!writeHostBytesPart(files, p, m, &reason)) return failure(SaveProblem::CannotWriteFile, p.marker, reason);
     return std::nullopt;
 }
+
+// temp.dat is the text the marker records, and holds the host bytes its second part names.
+bool tempIsTheSave(InputFile& temp, const SaveMarker& m) {
+    const FileStatus st = temp.status();
+    const std::uint64_t size = m.tempNewText() + m.hostBytes;
+    if (st.exists && st.size < size) return false;
+    auto text = crcOfRange(temp, 0, m.tempNewText(), nullptr);
+    if (!text || *text != m.tempCrc) return false;
+    if (!m.hasHostBytes) return true;
+    auto host = crcOfRange(temp, m.tempNewText(), size, nullptr);
+    return host && *host == m.hostCrc;
+}
+
+// Writes temp.dat's bytes over the log's [F, end), flushes the log, and checks it.
+Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h, InputFile& temp,
+                         std::uint64_t end) {
+    std::string reason;
+    auto pending = [&](SaveFailure why) { return Finished{Finish::Pending, std::move(why), true}; };
+    if (!h.write->seek(m.firstChange)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    Crc32c written;
+    bool writeFailed = false;
+    bool read = readRange(
+        temp, 0, end - m.firstChange,
+        [&](std::string_view b) {
+            written.update(b);
+            writeFailed = !h.write->write(b.data(), b.size());
+            return !writeFailed;
+        },
+        &reason);
+    if (writeFailed || (read && !h.write->sync())) {
+        return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    }
+    if (!read) return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
+
+    // Whether what was written is where it belongs.
+    const FileStatus atPath = files.status(p.log);
+    const FileStatus writtenTo = h.write->status();
+    if (!atPath.exists || differentFiles(atPath, writtenTo)) {
+        removeSaveMarker(files, p, nullptr);
+        SaveFailure why = failure(SaveProblem::LogKeptChanging, p.log);
+        why.change = LogChange::Replaced;
+        return {Finish::Replaced, why, false};
+    }
+    SaveFailure disturbed = failure(SaveProblem::LogDisturbed, p.log);
+    if (writtenTo.exists && writtenTo.size < end) {
+        disturbed.change = LogChange::CutShort;
+        return {Finish::Disturbed, disturbed, true};
+    }
+    auto back = crcOfRange(*h.read, m.firstChange, end, &reason);
+    if (!back || *back != written.value()) {
+        disturbed.change = back ? LogChange::Rewritten : LogChange::CutShort;
+        return {Finish::Disturbed, disturbed, true};
+    }
+    // A marker that cannot be removed names a log that is complete: the next start writes
+    // the same bytes again and removes it.
+    removeSaveMarker(files, p, nullptr);
+    return {Finish::Done, {}, false};
+}
+
+enum class Checks { Save, Recovery };
+
+// Carries out the rewrite a complete marker records, from wherever it stopped. A save has
+// just checked the log and its own temp.dat and appended the zeros, which end at zerosEnd;
+// the next start checks everything first and finds the zeros itself.
+Finished finishFromMarker(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, Checks checks,
+                          std::optional<std::uint64_t> zerosEnd = std::nullopt) {
+    std::string reason;
+    const std::uint64_t g = m.newSize - m.oldSize;
+    auto sizeNow = [&] {
+        const FileStatus now = h.read->status();
+        return now.exists ? now.size : files.status(p.log).size;
+    };
+    const std::uint64_t size = sizeNow();
+    auto changedSince = [&](bool blocks) { return unfinishedFinish(failure(SaveProblem::LogChangedSince, p.log), blocks); };
+    auto unreadable = [&](const fs::path& path) {
+        return unfinishedFinish(failure(SaveProblem::FilesUnreadable, path, reason), true);
+    };
+
+    auto temp = files.openRead(p.temp, &reason);
+    if (!temp) return unreadable(p.temp);
+    if (checks == Checks::Recovery) {
+        // Cut below the first change, the log holds no byte the save wrote.
+        if (size < m.firstChange) return changedSince(false);
+        auto prefix = crcOfRange(*h.read, 0, m.firstChange, &reason);
+        if (!prefix) return unreadable(p.log);
+        if (*prefix != m.prefixCrc) return changedSince(true);
+        if (!tempIsTheSave(*temp, m)) {
+            // Without its text the save cannot go on; the log is still intact when it is the
+            // old text, with no zero of the reservation after it.
+            bool intact = false;
+            if (!m.hasHostBytes && size >= m.oldSize) {
+                auto old = crcOfRange(*h.read, 0, m.oldSize, nullptr);
+                auto zeros = countZeros(*h.read, m.oldSize, size, g, nullptr);
+                intact = old && *old == m.oldCrc && zeros && zeros->count == 0;
+            }
+            return unfinishedFinish(failure(SaveProblem::TempNotTheSave, p.temp), !intact);
+        }
+    }
+
+    // Where the new text and the host's bytes behind it end.
+    std::uint64_t end = m.newSize + m.hostBytes;
+    if (m.hasHostBytes) {
+        if (size < end) return changedSince(true);
+        return rewriteFromTemp(files, p, m, h, *temp, end);
+    }
+    if (zerosEnd) {
+        end = *zerosEnd;
+    } else {
+        auto begun = rewriteBegun(*h.read, *temp, m, size, &reason);
+        if (!begun) return unfinishedFinish(failure(SaveProblem::FilesNotComparable, p.temp), true);
+        if (*begun) return rewriteFromTemp(files, p, m, h, *temp, m.newSize);
+
+        // The rewrite had not begun: the log is the old text, then the host's bytes and the
+        // zeros of the reservation, perhaps not all of them yet.
+        if (size < m.oldSize) return changedSince(true);
+        auto zeros = countZeros(*h.read, m.oldSize, size, g, &reason);
+        if (!zeros) return unreadable(p.log);
+        auto old = crcOfRange(*h.read, 0, m.oldSize, &reason);
+        if (!old) return unreadable(p.log);
+        if (*old != m.oldCrc) return changedSince(zeros->count > 0);
+        if (zeros->count > g) return changedSince(true);
+        if (zeros->count < g) {
+            if (!appendZeros(*h.append, g - zeros->count)) {
+                return unfinishedFinish(failure(SaveProblem::CannotWriteLog, p.log, h.append->error()), true);
+            }
+            zeros = countZeros(*h.read, m.oldSize, sizeNow(), g, &reason);
+            if (!zeros || zeros->count < g) return unfinishedFinish(failure(SaveProblem::FilesNotComparable, p.log), true);
+        }
+        end = zeros->endOfWanted;
+    }
+    if (end != m.newSize) {
+        if (auto why = moveHostBytes(files, p, m, *h.read, end)) return unfinishedFinish(*why, true);
+    }
+    return rewriteFromTemp(files, p, m, h, *temp, end);
+}
+
+// --- an earlier Pelmar's marker -------------------------------------------------------------
 
 // The position of the first byte in [from, to) where the two files differ, `to` when none
 // does; none when one of them cannot be read that far.
 std::optional<std::uint64_t> firstDifference(InputFile& a, InputFile& b, std::uint64_t from, std::uint64_t to) {
     if (from >= to) return to;
     if (!a.seek(from) || !b.seek(from)) return std::nullopt;
-    std::vector<char> x(kCopyBlock), y(kCopyBlock);
+    std::vector<char> x(kBlock), y(kBlock);
     for (std::uint64_t at = from; at < to;) {
-        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlock, to - at));
+        auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - at));
         for (auto* part : {&x, &y}) {
             InputFile& f = part == &x ? a : b;
             for (std::size_t got = 0; got < want;) {
@@ -194,170 +616,23 @@ std::optional<std::uint64_t> firstDifference(InputFile& a, InputFile& b, std::ui
     return to;
 }
 
-std::optional<std::uint32_t> checksumOf(Files& files, const fs::path& path, std::string* reason) {
-    auto in = files.openRead(path, reason);
-    if (!in) return std::nullopt;
-    Crc32 crc;
-    std::vector<char> buffer(kCopyBlock);
-    for (;;) {
-        long long n = in->read(buffer.data(), buffer.size());
-        if (n < 0) {
-            if (reason) *reason = in->error();
-            return std::nullopt;
-        }
-        if (n == 0) return crc.value();
-        crc.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-}
+RecoveryResult unfinished(SaveFailure why, bool blocks = true) { return {Recovery::Unfinished, std::move(why), blocks}; }
 
-// Stamps and line endings only add bytes, so the new text is never shorter than the old and
-// there is nothing to cut; not cutting keeps a line the host appends at this very moment.
-bool cutToNewSize(OutputFile& log, const SaveMarker& m) { return m.newSize >= m.oldSize || log.truncate(m.newSize); }
-
-enum class Replaced { Done, LogMoved, Failed };
-
-struct Replacement {
-    Replaced how = Replaced::Done;
-    SaveResult failed;  // when Failed
-};
-
-Replacement replacementFailed(SaveOutcome outcome, SaveFailure why) {
-    Replacement r;
-    r.how = Replaced::Failed;
-    r.failed.outcome = outcome;
-    r.failed.failure = std::move(why);
-    return r;
-}
-
-// Writes the new text over the log, in place, from its first changed line on.
-Replacement replaceLogFromTemp(Files& files, const SavePaths& p, const Pass& pass) {
-    const SaveMarker& m = pass.marker;
+// Its temp.dat holds the whole new text, and it wrote the log's growth first, then the rest
+// in place: the log is old, partly grown, half rewritten or complete, unless someone changed
+// it since.
+RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker& m) {
     std::string reason;
-    if (!writeSaveMarker(files, p, m, &reason)) {
-        files.removeFile(p.marker, nullptr);
-        return replacementFailed(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteFile, p.marker, reason));
-    }
-    auto source = files.openRead(p.temp, &reason);
-    if (!source) {
-        removeSaveMarker(files, p, nullptr);
-        return replacementFailed(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotReadFile, p.temp, reason));
-    }
-    auto out = files.openWrite(p.log, WriteMode::Keep, &reason);
-    if (!out) {
-        removeSaveMarker(files, p, nullptr);
-        return replacementFailed(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteLog, p.log, reason));
-    }
-    // The last look before writing: a log the host wrote since it was read is saved again,
-    // so that no line of the host is lost.
-    FileStatus now = files.status(p.log);
-    if (!now.exists || now.size != pass.logBefore.size || now.modifiedNs != pass.logBefore.modifiedNs) {
-        out.reset();
-        removeSaveMarker(files, p, nullptr);
-        return {Replaced::LogMoved, {}};
-    }
-    // The part beyond the old end goes first: when the disk is full, this fails while the
-    // old text is still whole, and cutting the log back restores it exactly.
-    if (auto grown = copyRange(*source, *out, p, m.oldSize, m.newSize)) {
-        if (out->truncate(m.oldSize) && out->sync() && out->close()) {
-            removeSaveMarker(files, p, nullptr);
-            return replacementFailed(SaveOutcome::LeftAsItWas, *grown);
-        }
-        return replacementFailed(SaveOutcome::Pending, *grown);
-    }
-    std::optional<SaveFailure> rewrite = copyRange(*source, *out, p, m.firstChange, std::min(m.oldSize, m.newSize));
-    if (!rewrite && (!cutToNewSize(*out, m) || !out->sync() || !out->close())) {
-        rewrite = failure(SaveProblem::CannotWriteLog, p.log, out->error());
-    }
-    if (rewrite) {
-        out.reset();
-        source.reset();
-        // The marker still stands: one more go from temp.dat, as the next start would make.
-        if (finishPendingSave(files, p.folder).outcome != Recovery::Unfinished) return {Replaced::Done, {}};
-        return replacementFailed(SaveOutcome::Pending, *rewrite);
-    }
-    // A marker that cannot be removed names a save that is complete; the next start sees
-    // that and removes it.
-    removeSaveMarker(files, p, nullptr);
-    return {Replaced::Done, {}};
-}
-
-RecoveryResult unfinished(SaveFailure why) { return {Recovery::Unfinished, std::move(why)}; }
-
-}  // namespace
-
-SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname,
-                     const std::vector<LogEdit>& edits, std::string_view stamp) {
-    const SavePaths p = pathsFor(folder, logname);
-    SaveResult result;
-    // temp.dat may be the only full copy of an unfinished save's text: finish that first.
-    RecoveryResult pending = finishPendingSave(files, folder);
-    if (pending.outcome == Recovery::Unfinished) {
-        result.outcome = SaveOutcome::Blocked;
-        result.failure = std::move(pending.failure);
-        return result;
-    }
-    // Row order is kept among edits of the same line: field 5 of the first row goes in first.
-    std::vector<LogEdit> sorted = edits;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const LogEdit& a, const LogEdit& b) { return a.line < b.line; });
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        Pass pass = copyLogToTemp(files, p, logname, sorted, stamp);
-        if (pass.lineAfterLast) result.lineAfterLast = pass.lineAfterLast;
-        if (!pass.copied) {
-            result.outcome = SaveOutcome::Stopped;
-            result.failure = std::move(pass.stop);
-            return result;
-        }
-        if (!pass.logChanges) return result;
-        if (!pass.logBefore.exists || pass.marker.oldSize != pass.logBefore.size) continue;  // written while read
-        Replacement replaced = replaceLogFromTemp(files, p, pass);
-        switch (replaced.how) {
-            case Replaced::Done: return result;
-            case Replaced::Failed:
-                replaced.failed.lineAfterLast = result.lineAfterLast;
-                return replaced.failed;
-            case Replaced::LogMoved: break;
-        }
-    }
-    result.outcome = SaveOutcome::Stopped;
-    result.failure = failure(SaveProblem::LogKeptChanging, p.log);
-    return result;
-}
-
-RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
-    const fs::path markerPath = pathBelow(folder, kSaveMarkerFile);
-    if (!files.status(markerPath).exists) return {};
-
-    std::string reason;
-    std::string text;
-    {
-        auto in = files.openRead(markerPath, &reason);
-        if (!in) return unfinished(failure(SaveProblem::MarkerUnreadable, markerPath, reason));
-        std::vector<char> buffer(kMarkerLimit + 1);
-        for (;;) {
-            long long n = in->read(buffer.data(), buffer.size());
-            if (n < 0) return unfinished(failure(SaveProblem::MarkerUnreadable, markerPath, in->error()));
-            if (n == 0) break;
-            text.append(buffer.data(), static_cast<std::size_t>(n));
-            if (text.size() > kMarkerLimit) return unfinished(failure(SaveProblem::MarkerDamaged, markerPath));
-        }
-    }
-    SaveMarker m;
-    switch (parseMarker(text, m)) {
-        case MarkerState::Incomplete:
-            // Cut short while it was written, which is before the log is touched.
-            if (!removeSaveMarker(files, pathsFor(folder, {}), &reason)) {
-                return unfinished(failure(SaveProblem::MarkerNotRemoved, markerPath, reason));
-            }
-            return {Recovery::MarkerDropped, {}};
-        case MarkerState::Malformed: return unfinished(failure(SaveProblem::MarkerDamaged, markerPath));
-        case MarkerState::Complete: break;
-    }
-
-    const SavePaths p = pathsFor(folder, m.logname);
     FileStatus tempStatus = files.status(p.temp);
     std::optional<std::uint32_t> crc;
-    if (tempStatus.exists && tempStatus.size == m.newSize) crc = checksumOf(files, p.temp, &reason);
-    if (!crc || *crc != m.crc) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp));
+    if (tempStatus.exists && tempStatus.size == m.newSize) {
+        auto in = files.openRead(p.temp, &reason);
+        Crc32 zip;
+        if (in && readRange(*in, 0, m.newSize, [&](std::string_view b) { return zip.update(b), true; }, &reason)) {
+            crc = zip.value();
+        }
+    }
+    if (!crc || *crc != m.tempCrc) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp));
 
     FileStatus logStatus = files.status(p.log);
     if (!logStatus.exists || logStatus.isFolder) return unfinished(failure(SaveProblem::LogMissing, p.log));
@@ -370,11 +645,8 @@ RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
     if (!common) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp));
     if (*common < m.firstChange) return unfinished(failure(SaveProblem::LogChangedSince, p.log));
 
-    // Complete already, perhaps with lines the host appended since: only the marker is left.
-    bool complete = logStatus.size >= m.newSize && *common == m.newSize;
+    const bool complete = logStatus.size >= m.newSize && *common == m.newSize;
     if (!complete) {
-        // Ours: the old size (nothing, or only bytes before the old end, written yet), or a
-        // size up to the new one with the new text beyond the old end.
         bool ours = logStatus.size == m.oldSize;
         if (!ours && logStatus.size > m.oldSize && logStatus.size <= m.newSize) {
             auto tail = firstDifference(*logIn, *tempIn, m.oldSize, logStatus.size);
@@ -384,15 +656,262 @@ RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
         if (!ours) return unfinished(failure(SaveProblem::LogChangedSince, p.log));
         auto out = files.openWrite(p.log, WriteMode::Keep, &reason);
         if (!out) return unfinished(failure(SaveProblem::CannotWriteLog, p.log, reason));
-        if (auto copyFailure = copyRange(*tempIn, *out, p, m.firstChange, m.newSize)) return unfinished(*copyFailure);
-        if (!cutToNewSize(*out, m) || !out->sync() || !out->close()) {
+        bool wrote = out->seek(m.firstChange) &&
+                     readRange(*tempIn, m.firstChange, m.newSize,
+                               [&](std::string_view b) { return out->write(b.data(), b.size()); }, &reason);
+        if (!wrote || !out->sync() || !out->close()) {
             return unfinished(failure(SaveProblem::CannotWriteLog, p.log, out->error()));
         }
     }
-    if (!removeSaveMarker(files, p, &reason)) {
-        return unfinished(failure(SaveProblem::MarkerNotRemoved, markerPath, reason));
+    if (!removeSaveMarker(files, p, &reason)) return unfinished(failure(SaveProblem::MarkerNotRemoved, p.marker, reason));
+    return {Recovery::Finished, {}, false};
+}
+
+// --- finishing at the next start ------------------------------------------------------------
+
+RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
+    const SavePaths none = pathsFor(folder, {});
+    if (!files.status(none.marker).exists) return {};
+
+    std::string reason;
+    std::string text;
+    {
+        auto in = files.openRead(none.marker, &reason);
+        if (!in) return unfinished(failure(SaveProblem::MarkerUnreadable, none.marker, reason));
+        std::vector<char> buffer(kMarkerLimit + 1);
+        for (;;) {
+            long long n = in->read(buffer.data(), buffer.size());
+            if (n < 0) return unfinished(failure(SaveProblem::MarkerUnreadable, none.marker, in->error()));
+            if (n == 0) break;
+            text.append(buffer.data(), static_cast<std::size_t>(n));
+            if (text.size() > kMarkerLimit) return unfinished(failure(SaveProblem::MarkerDamaged, none.marker));
+        }
     }
-    return {complete ? Recovery::AlreadyComplete : Recovery::Finished, {}};
+    SaveMarker m;
+    switch (parseMarker(text, m)) {
+        case MarkerState::Incomplete:
+            // Cut short while it was written, which is before the log is touched.
+            if (!removeSaveMarker(files, none, &reason)) {
+                return unfinished(failure(SaveProblem::MarkerNotRemoved, none.marker, reason));
+            }
+            return {Recovery::MarkerDropped, {}, false};
+        case MarkerState::Malformed: return unfinished(failure(SaveProblem::MarkerDamaged, none.marker));
+        case MarkerState::Complete: break;
+    }
+    const SavePaths p = pathsFor(folder, m.logname);
+    if (m.version == 1) return finishOldSave(files, p, m);
+
+    const FileStatus logStatus = files.status(p.log);
+    if (!logStatus.exists || logStatus.isFolder) return unfinished(failure(SaveProblem::LogMissing, p.log));
+    LogHandles h;
+    if (auto why = openLog(files, p, h)) {
+        return unfinished(failure(SaveProblem::FilesUnreadable, why->path, why->reason));
+    }
+    Finished done = finishFromMarker(files, p, m, h, Checks::Recovery);
+    switch (done.how) {
+        case Finish::Done: return {Recovery::Finished, {}, false};
+        case Finish::Unfinished: return unfinished(done.why, done.blocks);
+        case Finish::Replaced:
+        case Finish::Pending:
+        case Finish::Disturbed: return unfinished(done.why, true);
+    }
+    return {};
+}
+
+// --- the save -------------------------------------------------------------------------------
+
+SaveResult result(SaveOutcome outcome, SaveFailure why, std::optional<std::int64_t> lineAfterLast = std::nullopt) {
+    SaveResult r;
+    r.outcome = outcome;
+    r.failure = std::move(why);
+    r.lineAfterLast = lineAfterLast;
+    return r;
+}
+
+// The last look before the log is written: how another program changed it since it was
+// read, None when it is the text read with at most lines appended.
+LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, const Pass& pass) {
+    const FileStatus now = log.status();
+    const FileStatus atPath = files.status(p.log);
+    const std::uint64_t read = pass.marker.oldSize;
+    if (!atPath.exists || differentFiles(atPath, now)) return LogChange::Replaced;
+    const std::uint64_t size = now.exists ? now.size : atPath.size;
+    if (size < read) return LogChange::CutShort;
+    const FileStatus& before = pass.before;
+    if (now.exists && before.exists && size == read && before.size == read && now.modifiedNs == before.modifiedNs) {
+        return LogChange::None;
+    }
+    // Written since: what was read must be there still, and lines appended to it must not
+    // join its last line.
+    auto crc = crcOfRange(log, 0, read, nullptr);
+    if (!crc || *crc != pass.oldCrc) return LogChange::Rewritten;
+    if (size > read) {
+        if (pass.ending == Ending::None) return LogChange::Rewritten;
+        if (pass.ending == Ending::Cr) {
+            char next = 0;
+            bool joins = !readRange(log, read, read + 1, [&](std::string_view b) { return next = b[0], true; }, nullptr) ||
+                         next == '\n';
+            if (joins) return LogChange::Rewritten;
+        }
+    }
+    return LogChange::None;
+}
+
+// When the reservation failed part-way, takes its zeros off the log's end again; false when
+// host bytes followed them, so that they had to stay. Host lines end in no zero byte.
+bool takeBackZeros(LogHandles& h, const SaveMarker& m) {
+    const FileStatus now = h.read->status();
+    if (!now.exists) return false;
+    if (now.size <= m.oldSize) return true;
+    std::uint64_t lastHostByte = m.oldSize, zeros = 0, at = m.oldSize;
+    bool read = readRange(
+        *h.read, m.oldSize, now.size,
+        [&](std::string_view b) {
+            for (char c : b) {
+                ++at;
+                if (c == '\0') {
+                    ++zeros;
+                } else if (zeros > 0) {
+                    return false;  // zeros with host bytes behind them
+                } else {
+                    lastHostByte = at;
+                }
+            }
+            return true;
+        },
+        nullptr);
+    if (!read) return false;
+    // The cut must not take a line appended since the look: look again right before it.
+    return zeros == 0 || (h.read->status().size == now.size && h.write->truncate(lastHostByte));
+}
+
+SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits) {
+    // temp.dat may be the only full copy of an unfinished save's text: finish that first.
+    RecoveryResult pending = finishPendingLocked(files, p.folder);
+    if (pending.outcome == Recovery::Unfinished) {
+        if (pending.blocksSaves) return result(SaveOutcome::Blocked, pending.failure);
+        // The log holds nothing of that save; the start reported it already.
+        files.removeFile(p.marker, nullptr);
+    }
+    if (!edits.empty() && edits.front().line < 1) return result(SaveOutcome::Stopped, lineChanged(p, edits.front().line));
+
+    SaveFailure lastChange;
+    std::optional<std::int64_t> lineAfterLast;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        LogHandles h;
+        if (auto why = openLog(files, p, h)) {
+            return result(why->what == SaveProblem::CannotReadLog ? SaveOutcome::Stopped : SaveOutcome::LeftAsItWas, *why,
+                          lineAfterLast);
+        }
+        if (handlesDisagree(h)) {
+            lastChange = failure(SaveProblem::LogKeptChanging, p.log);
+            lastChange.change = LogChange::Replaced;
+            continue;
+        }
+        Pass pass = readPass(files, p, logname, *h.read, edits);
+        if (pass.lineAfterLast) lineAfterLast = pass.lineAfterLast;
+        if (!pass.read) return result(SaveOutcome::Stopped, pass.stop, lineAfterLast);
+        SaveResult saved = result(SaveOutcome::Saved, {}, lineAfterLast);
+        saved.changed = std::move(pass.changed);
+        if (!pass.changes) return saved;
+
+        SaveMarker& m = pass.marker;
+        m.oldCrc = pass.oldCrc;
+        std::string reason;
+        if (!writeSaveMarker(files, p, m, &reason)) {
+            files.removeFile(p.marker, nullptr);
+            files.removeFile(p.temp, nullptr);
+            return result(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteFile, p.marker, reason), lineAfterLast);
+        }
+        if (LogChange change = changeSinceRead(files, p, *h.read, pass); change != LogChange::None) {
+            removeSaveMarker(files, p, nullptr);
+            lastChange = failure(SaveProblem::LogKeptChanging, p.log);
+            lastChange.change = change;
+            continue;
+        }
+        std::uint64_t zerosEnd = 0;
+        if (!appendZeros(*h.append, m.newSize - m.oldSize)) {
+            // The disk is full, most likely: take the zeros off again, and temp.dat with them.
+            const SaveFailure full = failure(SaveProblem::CannotWriteLog, p.log, h.append->error());
+            if (!takeBackZeros(h, m)) return result(SaveOutcome::Pending, full, lineAfterLast);
+            removeSaveMarker(files, p, nullptr);
+            files.removeFile(p.temp, nullptr);
+            return result(SaveOutcome::LeftAsItWas, full, lineAfterLast);
+        }
+        std::optional<std::uint64_t> known;
+        if (h.append->position(zerosEnd)) known = zerosEnd;
+        Finished done = finishFromMarker(files, p, m, h, Checks::Save, known);
+        switch (done.how) {
+            case Finish::Done: return saved;
+            case Finish::Replaced: lastChange = done.why; continue;
+            case Finish::Disturbed: return result(SaveOutcome::Pending, done.why, lineAfterLast);
+            case Finish::Unfinished:
+            case Finish::Pending: {
+                // The marker still stands: one more go from temp.dat, as the next start would make.
+                h = {};
+                RecoveryResult again = finishPendingLocked(files, p.folder);
+                if (again.outcome == Recovery::Finished) return saved;
+                return result(SaveOutcome::Pending, done.why, lineAfterLast);
+            }
+        }
+    }
+    return result(SaveOutcome::Stopped, lastChange, lineAfterLast);
+}
+
+// Inserts the stamp after the k-th ";" when the field there is empty and another ";" follows.
+void stampField(std::string& line, int k, std::string_view stamp) {
+    std::size_t at = separatorPos(line, k);
+    if (at != std::string::npos && at + 1 < line.size() && line[at + 1] == ';') line.insert(at + 1, stamp);
+}
+
+}  // namespace
+
+SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string& logname, std::vector<LineEdit> edits) {
+    const SavePaths p = pathsFor(folder, logname);
+    std::stable_sort(edits.begin(), edits.end(), [](const LineEdit& a, const LineEdit& b) { return a.line < b.line; });
+    for (const LineEdit& e : edits) {
+        if (e.becomes.size() < e.holds.size() || e.becomes.find('\r') != std::string::npos) {
+            SaveFailure why = failure(SaveProblem::EditRefused, p.log);
+            why.line = e.line;
+            return result(SaveOutcome::Stopped, why);
+        }
+    }
+    Locked locked = lockFolder(files, p);
+    if (!locked.lock) {
+        return result(locked.why.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped, locked.why);
+    }
+    return saveLocked(files, p, logname, edits);
+}
+
+SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname, const std::vector<LogEdit>& edits,
+                     std::string_view stamp) {
+    // One edit a line, its stamps in row order: field 5 of the first row goes in first. Rows
+    // that show one line with different texts cannot all be right.
+    std::vector<LogEdit> sorted = edits;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const LogEdit& a, const LogEdit& b) { return a.line < b.line; });
+    std::vector<LineEdit> lines;
+    for (const LogEdit& e : sorted) {
+        if (lines.empty() || lines.back().line != e.line) {
+            lines.push_back({e.line, e.shown, e.shown});
+        } else if (lines.back().holds != e.shown) {
+            return result(SaveOutcome::Stopped, lineChanged(pathsFor(folder, logname), e.line));
+        }
+        if (e.sent) stampField(lines.back().becomes, 4, stamp);
+        if (e.received) stampField(lines.back().becomes, 5, stamp);
+    }
+    return rewriteLines(files, folder, logname, std::move(lines));
+}
+
+RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
+    const SavePaths p = pathsFor(folder, {});
+    // Nothing to wait for: a marker that appears now belongs to another window's save.
+    if (!files.status(p.marker).exists) return {};
+    Locked locked = lockFolder(files, p);
+    if (!locked.lock) {
+        if (locked.why.what == SaveProblem::SaveBusy) return {Recovery::Busy, locked.why, false};
+        return unfinished(locked.why);
+    }
+    return finishPendingLocked(files, folder);
 }
 
 }  // namespace pelmar

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace pelmar {
 
 namespace {
 
-constexpr std::string_view kHeading = "Pelmar save in progress";
+constexpr std::string_view kHeading = "Pelmar save in progress 2";
+constexpr std::string_view kHeadingOne = "Pelmar save in progress";
 
 bool needsEscape(unsigned char c) { return c < 0x20 || c == '%' || c == 0x7F; }
 
@@ -50,13 +53,6 @@ bool unescapeName(std::string_view text, std::string& name) {
     return true;
 }
 
-// Only a plain file name of the application folder, so that a damaged marker can never
-// send the finishing write anywhere else.
-bool plainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
-}
-
 bool parseNumber(std::string_view text, std::uint64_t& value) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -77,26 +73,59 @@ bool parseCrc(std::string_view text, std::uint32_t& value) {
     return true;
 }
 
+std::string crcText(std::uint32_t crc) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+    return text;
+}
+
 bool valueOf(std::string_view line, std::string_view key, std::string_view& value) {
     if (line.substr(0, key.size()) != key || line.size() <= key.size() || line[key.size()] != ' ') return false;
     value = line.substr(key.size() + 1);
     return true;
 }
 
+// Reads the expected lines in order; stops at the first that does not fit.
+class LineCursor {
+public:
+    explicit LineCursor(const std::vector<std::string_view>& lines) : lines_(lines) {}
+    template <class Parse>
+    void next(Parse&& parse) {
+        if (!ok_ || i_ >= lines_.size()) return;
+        ok_ = parse(lines_[i_]);
+        ++i_;
+    }
+    bool ok() const { return ok_; }
+    std::size_t read() const { return i_; }
+
+private:
+    const std::vector<std::string_view>& lines_;
+    std::size_t i_ = 0;
+    bool ok_ = true;
+};
+
 }  // namespace
 
 std::string formatMarker(const SaveMarker& m) {
-    char crc[16];
-    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(m.crc));
     std::string text;
-    text += std::string(kHeading) + "\r\n";
+    text += std::string(m.version == 1 ? kHeadingOne : kHeading) + "\r\n";
     text += "log " + escapeName(m.logname) + "\r\n";
     text += "old-size " + std::to_string(m.oldSize) + "\r\n";
     text += "first-change " + std::to_string(m.firstChange) + "\r\n";
     text += "new-size " + std::to_string(m.newSize) + "\r\n";
-    text += std::string("crc32 ") + crc + "\r\n";
+    if (m.version == 1) {
+        text += "crc32 " + crcText(m.tempCrc) + "\r\n";
+    } else {
+        text += "prefix-crc32c " + crcText(m.prefixCrc) + "\r\n";
+        text += "old-crc32c " + crcText(m.oldCrc) + "\r\n";
+        text += "temp-crc32c " + crcText(m.tempCrc) + "\r\n";
+    }
     text += "end\r\n";
     return text;
+}
+
+std::string formatHostBytes(std::uint64_t count, std::uint32_t crc) {
+    return "host-bytes " + std::to_string(count) + " " + crcText(crc) + "\r\nend\r\n";
 }
 
 MarkerState parseMarker(std::string_view text, SaveMarker& m) {
@@ -106,30 +135,58 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
         lines.push_back(text.substr(start, end - start));
     }
     // What follows the last CR LF is a line that was being written when the save stopped.
-    bool cutShort = start < text.size();
+    const bool cutShort = start < text.size();
 
     m = SaveMarker{};
     std::string_view v;
-    bool ok = true;
-    std::size_t i = 0;
-    auto next = [&](auto&& parse) {
-        if (!ok || i >= lines.size()) return;
-        ok = parse(lines[i]);
-        ++i;
-    };
-    next([&](std::string_view l) { return l == kHeading; });
-    next([&](std::string_view l) { return valueOf(l, "log", v) && unescapeName(v, m.logname); });
-    next([&](std::string_view l) { return valueOf(l, "old-size", v) && parseNumber(v, m.oldSize); });
-    next([&](std::string_view l) { return valueOf(l, "first-change", v) && parseNumber(v, m.firstChange); });
-    next([&](std::string_view l) { return valueOf(l, "new-size", v) && parseNumber(v, m.newSize); });
-    next([&](std::string_view l) { return valueOf(l, "crc32", v) && parseCrc(v, m.crc); });
-    next([&](std::string_view l) { return l == "end"; });
-    if (!ok) return MarkerState::Malformed;
-    if (i < 7) return MarkerState::Incomplete;
-    if (cutShort || lines.size() > 7) return MarkerState::Malformed;
-    if (!plainFileName(m.logname) || m.firstChange > m.oldSize || m.firstChange >= m.newSize) {
+    LineCursor c(lines);
+    c.next([&](std::string_view l) {
+        if (l == kHeadingOne) m.version = 1;
+        return l == kHeading || l == kHeadingOne;
+    });
+    c.next([&](std::string_view l) { return valueOf(l, "log", v) && unescapeName(v, m.logname); });
+    c.next([&](std::string_view l) { return valueOf(l, "old-size", v) && parseNumber(v, m.oldSize); });
+    c.next([&](std::string_view l) { return valueOf(l, "first-change", v) && parseNumber(v, m.firstChange); });
+    c.next([&](std::string_view l) { return valueOf(l, "new-size", v) && parseNumber(v, m.newSize); });
+    if (m.version == 1) {
+        c.next([&](std::string_view l) { return valueOf(l, "crc32", v) && parseCrc(v, m.tempCrc); });
+    } else {
+        c.next([&](std::string_view l) { return valueOf(l, "prefix-crc32c", v) && parseCrc(v, m.prefixCrc); });
+        c.next([&](std::string_view l) { return valueOf(l, "old-crc32c", v) && parseCrc(v, m.oldCrc); });
+        c.next([&](std::string_view l) { return valueOf(l, "temp-crc32c", v) && parseCrc(v, m.tempCrc); });
+    }
+    c.next([&](std::string_view l) { return l == "end"; });
+    const std::size_t firstPart = m.version == 1 ? 7 : 9;
+    if (!c.ok()) return MarkerState::Malformed;
+    if (c.read() < firstPart) return MarkerState::Incomplete;
+
+    // The second part, whole or cut short; a version 1 record has none.
+    const std::string_view rest = text.substr(start);
+    if (m.version == 1) {
+        if (cutShort || lines.size() > firstPart) return MarkerState::Malformed;
+    } else if (lines.size() == firstPart) {
+        constexpr std::string_view kKey = "host-bytes ";
+        if (cutShort && !kKey.starts_with(rest) && !rest.starts_with(kKey)) return MarkerState::Malformed;
+    } else {
+        if (!valueOf(lines[firstPart], "host-bytes", v)) return MarkerState::Malformed;
+        const std::size_t space = v.find(' ');
+        if (space == std::string_view::npos || !parseNumber(v.substr(0, space), m.hostBytes) ||
+            !parseCrc(v.substr(space + 1), m.hostCrc)) {
+            return MarkerState::Malformed;
+        }
+        const bool ended = lines.size() == firstPart + 2 && lines[firstPart + 1] == "end";
+        if (lines.size() > firstPart + 2 || (lines.size() == firstPart + 2 && !ended)) return MarkerState::Malformed;
+        if (ended && cutShort) return MarkerState::Malformed;
+        if (!ended && cutShort && !std::string_view("end\r\n").starts_with(rest)) return MarkerState::Malformed;
+        m.hasHostBytes = ended;
+        if (!ended) m.hostBytes = m.hostCrc = 0;
+    }
+
+    if (!isPlainFileName(m.logname) || m.firstChange > m.oldSize || m.firstChange >= m.newSize) {
         return MarkerState::Malformed;
     }
+    // Stamps and line ends only ever add bytes.
+    if (m.version == 2 && m.oldSize > m.newSize) return MarkerState::Malformed;
     return MarkerState::Complete;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -66,6 +67,23 @@ int openRegular(const fs::path& path, int flags, bool emptied, std::string* reas
     return -1;
 }
 
+FileStatus statusOf(const struct stat& st) {
+    FileStatus result;
+    result.exists = true;
+    result.isFolder = S_ISDIR(st.st_mode);
+    result.size = static_cast<std::uint64_t>(st.st_size);
+    result.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    result.device = static_cast<std::uint64_t>(st.st_dev);
+    result.file = static_cast<std::uint64_t>(st.st_ino);
+    return result;
+}
+
+FileStatus statusOf(int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return {};
+    return statusOf(st);
+}
+
 class NativeInput : public InputFile {
 public:
     explicit NativeInput(int fd) : fd_(fd) {}
@@ -86,6 +104,7 @@ public:
         return ok;
     }
     std::string error() const override { return error_; }
+    FileStatus status() override { return statusOf(fd_); }
 
 private:
     int fd_;
@@ -135,6 +154,13 @@ public:
         return true;
     }
     std::string error() const override { return error_; }
+    FileStatus status() override { return statusOf(fd_); }
+    bool position(std::uint64_t& offset) override {
+        off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at < 0) return fail(errno);
+        offset = static_cast<std::uint64_t>(at);
+        return true;
+    }
 
 private:
     bool fail(int err) {
@@ -154,22 +180,19 @@ std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* re
 }
 
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
-    int fd = openRegular(path, O_WRONLY | O_CREAT, mode == WriteMode::Truncate, reason);
+    // Only a file that Pelmar writes anew is ever created: never the log.
+    const int flags = mode == WriteMode::Truncate ? O_WRONLY | O_CREAT
+                      : mode == WriteMode::Append ? O_WRONLY | O_APPEND
+                                                  : O_WRONLY;
+    int fd = openRegular(path, flags, mode == WriteMode::Truncate, reason);
     if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
 }
 
 FileStatus Files::status(const fs::path& path) {
-    FileStatus result;
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return result;
-    result.exists = true;
-    result.isFolder = S_ISDIR(st.st_mode);
-    result.size = static_cast<std::uint64_t>(st.st_size);
-    result.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    result.device = static_cast<std::uint64_t>(st.st_dev);
-    result.file = static_cast<std::uint64_t>(st.st_ino);
-    return result;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return statusOf(st);
 }
 
 bool Files::createFolder(const fs::path& path, std::string* reason) {
@@ -220,6 +243,81 @@ bool Files::syncFolder(const fs::path& path, std::string* reason) {
     return ok;
 }
 
+namespace {
+
+// The byte the lock covers lies far beyond what the file holds: where locks keep others
+// from reading what they cover, the holder's process id stays readable.
+constexpr off_t kLockedByte = off_t(1) << 62;
+
+class NativeLock : public FileLock {
+public:
+    explicit NativeLock(int fd) : fd_(fd) {}
+    ~NativeLock() override { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+int lockByte(int fd, int command) {
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kLockedByte;
+    range.l_len = 1;
+    int rc;
+    do {
+        rc = ::fcntl(fd, command, &range);
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+LockAttempt tryLock(const fs::path& path, std::string* reason) {
+    LockAttempt attempt;
+    // The holder empties the file to write its id: through a link that would empty another.
+    int fd = openRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, false, reason);
+    if (fd < 0) return attempt;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_nlink != 1) {
+        if (reason) *reason = "A link to another file, which Pelmar does not empty";
+        ::close(fd);
+        return attempt;
+    }
+    // A lock of the open file, not of the process, so that two windows of one process also
+    // take turns; a lock of the process where the system has no other.
+    int rc = lockByte(fd, F_OFD_SETLK);
+    if (rc < 0 && errno == EINVAL) rc = lockByte(fd, F_SETLK);
+    if (rc < 0) {
+        const int err = errno;
+        if (err == EAGAIN || err == EACCES) {
+            attempt.busy = true;
+            char text[24];
+            ssize_t n = ::pread(fd, text, sizeof text, 0);
+            for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) attempt.holder += text[i];
+        } else {
+            setReason(reason, err);
+        }
+        ::close(fd);
+        return attempt;
+    }
+    const std::string id = std::to_string(::getpid());
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, id.data(), id.size(), 0) < 0) {
+        // The id only names the holder in another window's message.
+    }
+    attempt.lock = std::make_unique<NativeLock>(fd);
+    return attempt;
+}
+
+}  // namespace
+
+LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        LockAttempt attempt = tryLock(path, reason);
+        if (!attempt.busy || std::chrono::steady_clock::now() >= until) return attempt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 fs::path pathOfName(std::string_view name) { return fs::path(std::string(name)); }
 
 std::string nameOfPath(const fs::path& path) { return path.string(); }
@@ -227,6 +325,15 @@ std::string nameOfPath(const fs::path& path) { return path.string(); }
 std::string displayPath(const fs::path& path) { return path.string(); }
 
 #endif  // _WIN32
+
+bool isPlainFileName(std::string_view name) {
+#ifdef _WIN32
+    constexpr std::string_view kNotInAName("/\\:\0", 4);
+#else
+    constexpr std::string_view kNotInAName("/\0", 2);
+#endif
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(kNotInAName) == std::string_view::npos;
+}
 
 fs::path pathBelow(const fs::path& folder, std::string_view backslashPath) {
     fs::path result = folder;

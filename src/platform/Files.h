@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,34 +11,6 @@
 namespace pelmar {
 
 namespace fs = std::filesystem;
-
-// An open file read in blocks, from the start or from where it was moved to.
-class InputFile {
-public:
-    virtual ~InputFile() = default;
-    // Bytes read into buffer; 0 at the end of the file; -1 on failure (see error()).
-    virtual long long read(char* buffer, std::size_t size) = 0;
-    // Moves to offset from the start. False on failure (see error()) and for files that
-    // cannot move, which is the default.
-    virtual bool seek(std::uint64_t offset) {
-        (void)offset;
-        return false;
-    }
-    virtual std::string error() const = 0;
-};
-
-// An open file written in order, from the position it was opened or moved to.
-class OutputFile {
-public:
-    virtual ~OutputFile() = default;
-    // Each returns false on failure and keeps the reason in error().
-    virtual bool write(const char* data, std::size_t size) = 0;
-    virtual bool seek(std::uint64_t offset) = 0;
-    virtual bool truncate(std::uint64_t size) = 0;
-    virtual bool sync() = 0;  // flushes the file's data to the disk
-    virtual bool close() = 0;
-    virtual std::string error() const = 0;
-};
 
 struct FileStatus {
     bool exists = false;
@@ -59,9 +32,63 @@ struct FolderEntry {
     bool hidden = false;
 };
 
+// An open file read in blocks, from the start or from where it was moved to.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Bytes read into buffer; 0 at the end of the file; -1 on failure (see error()).
+    virtual long long read(char* buffer, std::size_t size) = 0;
+    // Moves to offset from the start. False on failure (see error()) and for files that
+    // cannot move, which is the default.
+    virtual bool seek(std::uint64_t offset) {
+        (void)offset;
+        return false;
+    }
+    virtual std::string error() const = 0;
+    // The open file's size, time and identity; exists is false where they cannot be told.
+    virtual FileStatus status() { return {}; }
+};
+
+// An open file written in order, from the position it was opened or moved to.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    // Each returns false on failure and keeps the reason in error().
+    virtual bool write(const char* data, std::size_t size) = 0;
+    virtual bool seek(std::uint64_t offset) = 0;
+    virtual bool truncate(std::uint64_t size) = 0;
+    virtual bool sync() = 0;  // flushes the file's data to the disk
+    virtual bool close() = 0;
+    virtual std::string error() const = 0;
+    virtual FileStatus status() { return {}; }
+    // Where the next write goes: for a file opened to append, the end of what the last write
+    // added. False where it cannot be told.
+    virtual bool position(std::uint64_t& offset) {
+        (void)offset;
+        return false;
+    }
+};
+
+
+
 enum class WriteMode {
     Truncate,  // create, or empty an existing file; never through a link
-    Keep,      // open an existing file for writing without emptying it
+    Keep,      // open an existing file for writing without emptying it; never creates one
+    Append,    // open an existing file so that each write lands at its end in one piece, after
+               // whatever another program appended; never creates one
+};
+
+// A lock that one process at a time holds; the system releases it when the process ends,
+// however it ends.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
+struct LockAttempt {
+    std::unique_ptr<FileLock> lock;  // null when busy or failed
+    bool busy = false;               // another process holds it
+    std::string holder;              // then the process id that holder wrote into the file
 };
 
 // The file system as the procedures use it. Failures come back as a null result or false,
@@ -80,6 +107,10 @@ public:
     virtual bool removeFile(const fs::path& path, std::string* reason);
     // Flushes a folder's entries to the disk, so a created or removed name survives a crash.
     virtual bool syncFolder(const fs::path& path, std::string* reason);
+    // Takes the lock of the file at path, creating the file when it is missing (it is never
+    // removed, so every process locks the same file), waiting up to `wait` while another
+    // holds it. The holder's process id goes into the file.
+    virtual LockAttempt lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason);
 };
 
 // Pelmar holds a file name as bytes: the file system's own on POSIX, UTF-8 on Windows,
@@ -88,6 +119,10 @@ public:
 // decoded as UTF-8.
 fs::path pathOfName(std::string_view name);
 std::string nameOfPath(const fs::path& path);
+
+// A name that stands for one file right in a folder: not empty, not "." or "..", and without
+// a separator ("/"; on Windows also "\" and the ":" of a drive or a stream) or a NUL.
+bool isPlainFileName(std::string_view name);
 
 // The native path for messages, in the form names are held.
 std::string displayPath(const fs::path& path);

@@ -1,0 +1,137 @@
+#include "logfiles/Crc32c.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <nmmintrin.h>
+#define PELMAR_CRC32C_HARDWARE 1
+#endif
+
+namespace pelmar {
+
+namespace {
+
+constexpr std::uint32_t kPolynomial = 0x82F63B78u;  // reflected
+
+// Eight tables, for processors without the instruction.
+using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+Tables makeTables() {
+    Tables t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? kPolynomial ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        for (std::size_t s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    }
+    return t;
+}
+
+const Tables& tables() {
+    static const Tables t = makeTables();
+    return t;
+}
+
+std::uint32_t bySoftware(std::uint32_t c, const unsigned char* p, std::size_t n) {
+    const Tables& t = tables();
+    while (n >= 8) {
+        std::uint32_t lo = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                std::uint32_t(p[3]) << 24);
+        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n-- > 0) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+    return c;
+}
+
+#ifdef PELMAR_CRC32C_HARDWARE
+
+// The instruction takes three cycles and starts one each cycle: three streams over the thirds
+// of a stretch keep it busy. The streams are joined by the rule crc(a, A + B) =
+// shift(crc(a, A), |B|) ^ crc(0, B), where shift feeds |B| zero bytes, a linear map that
+// tables hold for one stretch length.
+constexpr std::size_t kStretch = 4096;
+
+struct Shift {
+    std::array<std::array<std::uint32_t, 256>, 4> t{};
+    std::uint32_t operator()(std::uint32_t c) const {
+        return t[0][c & 0xFF] ^ t[1][(c >> 8) & 0xFF] ^ t[2][(c >> 16) & 0xFF] ^ t[3][c >> 24];
+    }
+};
+
+Shift makeShift(std::size_t zeros) {
+    std::array<std::uint32_t, 32> bit{};
+    for (int j = 0; j < 32; ++j) {
+        std::uint32_t c = 1u << j;
+        for (std::size_t i = 0; i < zeros; ++i) c = tables()[0][c & 0xFF] ^ (c >> 8);
+        bit[static_cast<std::size_t>(j)] = c;
+    }
+    Shift s;
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint32_t v = 0;
+            for (std::size_t j = 0; j < 8; ++j) {
+                if (b & (1u << j)) v ^= bit[8 * k + j];
+            }
+            s.t[k][b] = v;
+        }
+    }
+    return s;
+}
+
+__attribute__((target("sse4.2"))) std::uint32_t oneStream(std::uint32_t c, const unsigned char* p, std::size_t n) {
+    std::uint64_t c64 = c;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        c64 = _mm_crc32_u64(c64, v);
+    }
+    auto c32 = static_cast<std::uint32_t>(c64);
+    while (n-- > 0) c32 = _mm_crc32_u8(c32, *p++);
+    return c32;
+}
+
+__attribute__((target("sse4.2"))) std::uint32_t byInstruction(std::uint32_t c, const unsigned char* p, std::size_t n) {
+    static const Shift shift = makeShift(kStretch);
+    for (; n >= 3 * kStretch; p += 3 * kStretch, n -= 3 * kStretch) {
+        std::uint64_t a = c, b = 0, d = 0;
+        for (std::size_t i = 0; i < kStretch; i += 8) {
+            std::uint64_t va, vb, vd;
+            std::memcpy(&va, p + i, 8);
+            std::memcpy(&vb, p + kStretch + i, 8);
+            std::memcpy(&vd, p + 2 * kStretch + i, 8);
+            a = _mm_crc32_u64(a, va);
+            b = _mm_crc32_u64(b, vb);
+            d = _mm_crc32_u64(d, vd);
+        }
+        c = shift(shift(static_cast<std::uint32_t>(a)) ^ static_cast<std::uint32_t>(b)) ^ static_cast<std::uint32_t>(d);
+    }
+    return oneStream(c, p, n);
+}
+
+bool hasInstruction() {
+    static const bool has = __builtin_cpu_supports("sse4.2");
+    return has;
+}
+
+#endif
+
+}  // namespace
+
+void Crc32c::update(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+#ifdef PELMAR_CRC32C_HARDWARE
+    if (hasInstruction()) {
+        state_ = byInstruction(state_, p, bytes.size());
+        return;
+    }
+#endif
+    state_ = bySoftware(state_, p, bytes.size());
+}
+
+}  // namespace pelmar
