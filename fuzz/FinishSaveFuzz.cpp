@@ -94,29 +94,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string tempText = newText.substr(firstChange);
     // The log when the save stopped, and how far its rewrite had come.
     std::string log = oldText + hostBefore;
-    std::size_t zeros = 0;
-    bool wroteInPlace = false;
     const std::string target = newText + hostBefore;
     switch (step) {
         case Step::WritingMarker:
             markerText.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, markerText.size() - 1));
             break;
         case Step::Reserving:
-            zeros = fdp.ConsumeIntegralInRange<std::size_t>(0, g);
-            log += std::string(zeros, '\0');
+            log += std::string(fdp.ConsumeIntegralInRange<std::size_t>(0, g), '\0');
             break;
         case Step::Rewriting: {
             if (!hostBefore.empty()) return 0;  // the zeros land right behind the old text
-            zeros = g;
             log += std::string(g, '\0');
             const std::size_t written = fdp.ConsumeIntegralInRange<std::size_t>(0, sn - firstChange);
             log.replace(firstChange, written, newText, firstChange, written);
-            wroteInPlace = written > 0;
             break;
         }
         case Step::HostBytesPart:
         case Step::RewritingWithHostBytes: {
-            zeros = g;
             log += std::string(g, '\0');
             std::string part = formatHostBytes(hostBefore.size(), crcOf(hostBefore));
             if (step == Step::HostBytesPart) {
@@ -129,7 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             markerText += part;
             const std::size_t written = fdp.ConsumeIntegralInRange<std::size_t>(0, target.size() - firstChange);
             log.replace(firstChange, written, target, firstChange, written);
-            wroteInPlace = written > 0;
             break;
         }
     }
@@ -155,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         markerText = fdp.ConsumeRandomLengthString(400);
         damaged = true;
     }
-    if (harm == 14 && !log.empty()) {
+    const bool logDamaged = harm == 14 && !log.empty();
+    if (logDamaged) {
         log[fdp.ConsumeIntegralInRange<std::size_t>(0, log.size() - 1)] ^= 0x01;
         damaged = true;
     }
@@ -193,19 +187,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)));
             check(readBytes(pending) == markerText);
             check(readBytes(temp) == tempText);
-            // Saves go on only over a log that holds no zero and no new byte of this save.
-            if (!result.blocksSaves && !cut) check(!wroteInPlace && zeros == 0);
+            // Saves go on only over a log that is the old or the new text, then host lines:
+            // no zero of the reservation, no piece of the rewrite.
+            if (!result.blocksSaves && !cut && !logDamaged) {
+                check(log.find('\0', s0) == std::string::npos);
+                check(log.starts_with(oldText) || log.starts_with(newText));
+            }
             break;
         case Recovery::MarkerDropped:
-            check(*logAfter == log && !fs::exists(pending));
+            check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)) && !fs::exists(pending));
             break;
         case Recovery::Finished:
             // Whatever it was made from: the new text, then host bytes only, the host's last
             // lines last.
-            check(!fs::exists(pending));
+            check(!fs::exists(pending) && logAfter);
             check(logAfter->compare(0, sn, newText) == 0);
             check(logAfter->find('\0', sn) == std::string::npos);
-            if (!cut) check(logAfter->size() >= sn + hostAfter.size() && logAfter->ends_with(hostAfter));
+            if (!cut && !logDamaged) check(logAfter->size() >= sn + hostAfter.size() && logAfter->ends_with(hostAfter));
             break;
         case Recovery::NothingPending:
         case Recovery::Busy: check(false); break;
