@@ -10,6 +10,7 @@
 #include "ChildProcess.h"
 #include "SaveFixture.h"
 #include "logfiles/Crc32.h"
+#include "logfiles/Crc32c.h"
 #include "logfiles/Save.h"
 #include "logfiles/SaveMarker.h"
 #include "commands/StartUp.h"
@@ -171,6 +172,140 @@ TEST(FinishInterruptedSave, SaveWaitsForAPendingSave) {
         EXPECT_TRUE(f.messages.shown.empty());
         EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;", "C;Q3;d;a;;" + kStamp + ";"}));
         EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    }
+}
+
+// The record a save of this Pelmar keeps, for the three-line log above with its stamp in line
+// 2, and the text that temp.dat then holds.
+SaveMarker pendingSave() {
+    auto crc = [](std::string_view bytes) {
+        Crc32c c;
+        c.update(bytes);
+        return c.value();
+    };
+    SaveMarker m;
+    m.logname = "MixW2.log";
+    m.oldSize = kOld.size();
+    m.firstChange = kFirstChange;
+    m.newSize = kNew.size();
+    m.prefixCrc = crc(std::string_view(kOld).substr(0, kFirstChange));
+    m.oldCrc = crc(kOld);
+    m.tempCrc = crc(std::string_view(kNew).substr(kFirstChange));
+    return m;
+}
+const std::string kTempOfTheSave = kNew.substr(kFirstChange);
+
+// A save that cannot be finished is reported at the start, and its marker stays. It keeps
+// later saves from touching temp.dat only while the log may hold bytes it wrote.
+TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
+    const std::string host = "H;Q7;d;a;;;\r\n";
+    std::string damagedTemp = kTempOfTheSave;
+    damagedTemp[3] ^= 0x20;
+    const std::string zeros(kNew.size() - kOld.size(), '\0');
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string temp;
+        const char* problem;  // what the start's message says
+        bool blocks;
+    };
+    const std::vector<Case> cases = {
+        {"tempDamagedLogUntouched", kOld + host, damagedTemp, "no longer holds the text of that save", false},
+        {"tempDamagedReservationMade", kOld + zeros + host, damagedTemp, "no longer holds the text of that save", true},
+        {"tempDamagedRewriteBegun", kNew.substr(0, 20) + kOld.substr(20) + zeros, damagedTemp,
+         "no longer holds the text of that save", true},
+        {"logCutBelowTheFirstChange", "H;Q9;d;;;\r\n", kTempOfTheSave, "was changed after the save stopped", false},
+        {"logChangedBeforeTheFirstChange", "X" + kOld.substr(1) + zeros, kTempOfTheSave,
+         "was changed after the save stopped", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(c.log);
+        writeFile(f.temp(), c.temp);
+        const std::string marker = formatMarker(pendingSave());
+        writeFile(f.marker(), marker);
+        Finish_Interrupted_Save(f.ctx);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_NE(f.messages.shown[0].text.find(c.problem), std::string::npos) << f.messages.shown[0].text;
+        EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.marker())), std::string::npos);
+        EXPECT_EQ(readFile(f.log()), c.log);
+        EXPECT_EQ(readFile(f.temp()), c.temp);
+        EXPECT_EQ(readFile(f.marker()), marker);
+
+        f.messages.shown.clear();
+        f.show(0, 1, true, false);
+        const std::string shown = f.ctx.win.qsoline[0];
+        Save_QSL_Marks(f.ctx);
+        if (c.blocks) {
+            ASSERT_EQ(f.messages.shown.size(), 1u);
+            EXPECT_NE(f.messages.shown[0].text.find("Nothing was saved."), std::string::npos);
+            EXPECT_EQ(readFile(f.log()), c.log);
+            EXPECT_EQ(readFile(f.temp()), c.temp);
+            EXPECT_EQ(readFile(f.marker()), marker);
+        } else {
+            EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_NE(readFile(f.log()).find(shown.substr(0, shown.find(';', 5) + 1)), std::string::npos);
+            EXPECT_NE(readFile(f.log()), c.log);
+        }
+    }
+}
+
+// The order of the writes and flushes that a power cut relies on. A save: temp.dat flushed,
+// then the marker written and flushed and the folder flushed, then the log written, flushed,
+// and only then the marker removed. The finishing at the next start: the log written and
+// flushed before the marker goes.
+TEST(SaveOrder, WritesAndFlushesInTheOrderACrashNeeds) {
+    for (bool finishing : {false, true}) {
+        SCOPED_TRACE(finishing ? "finishing" : "save");
+        SaveFixture f;
+        struct Step {
+            Op op;
+            std::filesystem::path path;
+        };
+        std::vector<Step> steps;
+        auto record = [&steps](ScriptedFiles& files) {
+            files.before = [&steps](Op op, const std::filesystem::path& p) { steps.push_back({op, p}); };
+        };
+        if (finishing) {
+            // Stopped after the zeros, before the rewrite: the finishing writes the whole of it.
+            f.writeLog(kOld + std::string(kNew.size() - kOld.size(), '\0'));
+            writeFile(f.temp(), kTempOfTheSave);
+            writeFile(f.marker(), formatMarker(pendingSave()));
+            record(f.files);
+            Finish_Interrupted_Save(f.ctx);
+        } else {
+            f.writeLog(kOld);
+            f.show(0, 2, true, false);
+            record(f.files);
+            Save_QSL_Marks(f.ctx);
+        }
+        ASSERT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+        ASSERT_EQ(readFile(f.log()), kNew);
+        auto first = [&](Op op, const std::filesystem::path& p, std::size_t from = 0) {
+            for (std::size_t i = from; i < steps.size(); ++i) {
+                if (steps[i].op == op && steps[i].path == p) return i;
+            }
+            return steps.size();
+        };
+        auto last = [&](Op op, const std::filesystem::path& p) {
+            for (std::size_t i = steps.size(); i-- > 0;) {
+                if (steps[i].op == op && steps[i].path == p) return i;
+            }
+            return steps.size();
+        };
+        const std::size_t removed = first(Op::Remove, f.marker());
+        const std::size_t logWritten = last(Op::Write, f.log());
+        ASSERT_LT(logWritten, steps.size());
+        EXPECT_LT(first(Op::Sync, f.log(), logWritten), removed) << "the log not flushed before the marker goes";
+        EXPECT_LT(removed, steps.size());
+        if (finishing) continue;
+        const std::size_t markerWritten = last(Op::Write, f.marker());
+        EXPECT_LT(last(Op::Sync, f.temp()), first(Op::Write, f.marker())) << "temp.dat not flushed before the marker";
+        const std::size_t markerFlushed = first(Op::Sync, f.marker(), markerWritten);
+        const std::size_t folderFlushed = first(Op::SyncFolder, f.folder.path(), markerFlushed);
+        EXPECT_LT(folderFlushed, first(Op::Write, f.log())) << "the folder not flushed between marker and log";
     }
 }
 

@@ -238,6 +238,9 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
         EXPECT_NE(m.text.find(ScriptedFiles::reasonOf(c.error)), std::string::npos) << m.text;
         EXPECT_EQ(readFile(f.log()), log);
         EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        // Nothing left to fill the disk, and a log that cannot be written costs no temp.dat.
+        EXPECT_FALSE(std::filesystem::exists(f.temp()));
+        if (c.file == "MixW2.log" && c.error == EACCES) EXPECT_EQ(f.files.opened.count(f.temp()), 0u);
         EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
         EXPECT_EQ(f.ctx.state.rowcount, 1);
         EXPECT_EQ(f.ctx.win.inputfield.text, "Q2");
@@ -363,6 +366,98 @@ TEST(SaveQslMarks, LineAppendedWhileTheLogIsWrittenIsKept) {
     Save_QSL_Marks(f.ctx);
     EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q2;d;a;;;", "H;Q7;d;a;;;"}));
     expectSavedAndCleared(f);
+}
+
+// Another program that does more than append: the log replaced by a new file, cut short,
+// written into, or removed, before the save writes it or while it does. The save goes on
+// with the log as it now is, or says what happened; it never creates the log, and never says
+// nothing when its stamps may be missing.
+TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
+    const std::string log = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;", "C;Q3;d;a;;;"});
+    const std::string saved = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;", "C;Q3;d;a;;;"});
+    const std::string hostLine = "H;Q7;d;a;;;\r\n";
+    enum class At { LastLook, FirstWrite, LogFlushed };
+    enum class Does { ReplaceWithACopy, CutShort, WriteInto, Remove, Append };
+    struct Case {
+        const char* name;
+        At at;
+        Does does;
+        std::string expected;     // the log afterwards; empty: none at its path
+        const char* message;      // a text the message holds; none: saved without one
+        bool markerStays;
+    };
+    const std::vector<Case> cases = {
+        {"replacedBeforeTheWriteIsSavedOnTheNewFile", At::LastLook, Does::ReplaceWithACopy, saved + hostLine, nullptr,
+         false},
+        {"replacedOnceWrittenIsSavedOnTheNewFile", At::LogFlushed, Does::ReplaceWithACopy, saved + hostLine, nullptr,
+         false},
+        {"appendedJustBeforeTheFirstWriteIsKept", At::FirstWrite, Does::Append, saved + hostLine, nullptr, false},
+        {"cutShortWhileWrittenIsReported", At::LogFlushed, Does::CutShort, saved.substr(0, 10), "it was cut short",
+         true},
+        {"writtenIntoWhileWrittenIsReported", At::LogFlushed, Does::WriteInto, "A;Q1;d;a;;;\r\nX" + saved.substr(14),
+         "another program wrote into it", true},
+        {"removedBeforeTheWriteIsNotCreated", At::LastLook, Does::Remove, {}, "No such file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(log);
+        f.show(0, 2, true, false);
+        bool done = false;
+        f.files.before = [&](Op op, const std::filesystem::path& p) {
+            const bool now = (c.at == At::LastLook && op == Op::OpenWrite && p == f.marker()) ||
+                             (c.at == At::FirstWrite && op == Op::Write && p == f.log()) ||
+                             (c.at == At::LogFlushed && op == Op::Sync && p == f.log());
+            if (!now || done) return;
+            done = true;
+            const std::filesystem::path copy = f.path("MixW2.new");
+            switch (c.does) {
+                case Does::ReplaceWithACopy:
+                    writeFile(copy, readFile(f.log()) + hostLine);
+                    std::filesystem::rename(copy, f.log());
+                    break;
+                case Does::CutShort: std::filesystem::resize_file(f.log(), 10); break;
+                case Does::WriteInto: {
+                    std::fstream edit(f.log(), std::ios::binary | std::ios::in | std::ios::out);
+                    edit.seekp(13);
+                    edit << "X";
+                    break;
+                }
+                case Does::Remove: std::filesystem::remove(f.log()); break;
+                case Does::Append: std::ofstream(f.log(), std::ios::binary | std::ios::app) << hostLine; break;
+            }
+        };
+        Save_QSL_Marks(f.ctx);
+        EXPECT_EQ(std::filesystem::exists(f.log()), !c.expected.empty());
+        EXPECT_EQ(readFile(f.log()), c.expected);
+        EXPECT_EQ(std::filesystem::exists(f.marker()), c.markerStays);
+        if (!c.message) {
+            expectSavedAndCleared(f);
+            continue;
+        }
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_NE(f.messages.shown[0].text.find(c.message), std::string::npos) << f.messages.shown[0].text;
+        EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.log())), std::string::npos);
+        EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
+    }
+}
+
+// A second window's save holds the folder: this one says so, names that window's process
+// and touches no file.
+TEST(SaveQslMarks, AnotherWindowSavingIsNamed) {
+    SaveFixture f;
+    const std::string log = crlf({"A;Q1;d;a;;;"});
+    f.writeLog(log);
+    f.show(0, 1, true, false);
+    f.files.lockedBy = "4242";
+    Save_QSL_Marks(f.ctx);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_NE(f.messages.shown[0].text.find("Another Pelmar window"), std::string::npos);
+    EXPECT_NE(f.messages.shown[0].text.find("process 4242"), std::string::npos);
+    EXPECT_EQ(readFile(f.log()), log);
+    EXPECT_EQ(f.files.changes, 0);
+    EXPECT_EQ(f.files.opened.count(f.log()), 0u);
+    EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
 }
 
 // Bytes before the first changed line are not written again; a save that changes nothing

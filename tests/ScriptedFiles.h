@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -37,6 +38,7 @@ public:
     std::map<fs::path, WriteFailure> failWrite;
     std::map<fs::path, int> failSync;
     std::set<fs::path> failRemove;
+    std::optional<std::string> lockedBy;  // another window holds every lock, with this process id
 
     int changes = 0;
     std::map<fs::path, std::uint64_t> bytesWritten;
@@ -72,6 +74,14 @@ public:
     bool syncFolder(const fs::path& path, std::string* reason) override {
         change(Op::SyncFolder, path);
         return realSync ? Files::syncFolder(path, reason) : true;
+    }
+
+    LockAttempt lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) override {
+        if (!lockedBy) return Files::lock(path, wait, reason);
+        LockAttempt busy;
+        busy.busy = true;
+        busy.holder = *lockedBy;
+        return busy;
     }
 
     static std::string reasonOf(int error) { return std::system_category().message(error); }
@@ -124,6 +134,8 @@ private:
             files_.change(Op::Close, path_);
             return keep(real_->close());
         }
+        FileStatus status() override { return real_->status(); }
+        bool position(std::uint64_t& offset) override { return real_->position(offset); }
         std::string error() const override { return error_; }
 
     private:

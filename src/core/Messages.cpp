@@ -23,7 +23,7 @@ std::string editRefusedText(std::int64_t line) {
 }
 
 std::string logDisturbedText(const std::string& logPath, std::string_view how) {
-    return "Another program changed the log file while Pelmar wrote it: " + std::string(how) +
+    return "While Pelmar wrote the log file, " + std::string(how) +
            ". The stamps may not all have landed; please check the log file.\n" + logPath;
 }
 

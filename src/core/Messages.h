@@ -42,7 +42,7 @@ std::string lineChangedText(std::int64_t line, const std::string& logPath);
 // How another program changed the log while Pelmar saved it, for the two texts below.
 inline constexpr std::string_view kLogWasReplaced = "it was replaced by another file";
 inline constexpr std::string_view kLogWasCutShort = "it was cut short";
-inline constexpr std::string_view kLogWasRewritten = "what Pelmar had read of it was written over";
+inline constexpr std::string_view kLogWasRewritten = "another program wrote into it";
 std::string logKeptChangingText(const std::string& logPath, std::string_view how);
 std::string editRefusedText(std::int64_t line);
 std::string logDisturbedText(const std::string& logPath, std::string_view how);
