@@ -240,7 +240,9 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
         EXPECT_FALSE(std::filesystem::exists(f.marker()));
         // Nothing left to fill the disk, and a log that cannot be written costs no temp.dat.
         EXPECT_FALSE(std::filesystem::exists(f.temp()));
-        if (c.file == "MixW2.log" && c.error == EACCES) EXPECT_EQ(f.files.opened.count(f.temp()), 0u);
+        if (c.file == "MixW2.log" && c.error == EACCES) {
+            EXPECT_EQ(f.files.opened.count(f.temp()), 0u);
+        }
         EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
         EXPECT_EQ(f.ctx.state.rowcount, 1);
         EXPECT_EQ(f.ctx.win.inputfield.text, "Q2");
