@@ -406,6 +406,7 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
         f.writeLog(log);
         f.show(0, 2, true, false);
         bool done = false;
+        std::string expected = c.expected;
         f.files.before = [&](Op op, const std::filesystem::path& p) {
             const bool now = (c.at == At::LastLook && op == Op::OpenWrite && p == f.marker()) ||
                              (c.at == At::FirstWrite && op == Op::Write && p == f.log()) ||
@@ -414,10 +415,15 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
             done = true;
             const std::filesystem::path copy = f.path("MixW2.new");
             switch (c.does) {
-                case Does::ReplaceWithACopy:
+                case Does::ReplaceWithACopy: {
                     writeFile(copy, readFile(f.log()) + hostLine);
-                    std::filesystem::rename(copy, f.log());
+                    // Windows lets no file take the name of one that is open: there the save
+                    // keeps the host from replacing the log, and ends as any other.
+                    std::error_code refused;
+                    std::filesystem::rename(copy, f.log(), refused);
+                    if (refused) expected = saved;
                     break;
+                }
                 case Does::CutShort: std::filesystem::resize_file(f.log(), 10); break;
                 case Does::WriteInto: {
                     std::fstream edit(f.log(), std::ios::binary | std::ios::in | std::ios::out);
@@ -430,8 +436,8 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
             }
         };
         Save_QSL_Marks(f.ctx);
-        EXPECT_EQ(std::filesystem::exists(f.log()), !c.expected.empty());
-        EXPECT_EQ(readFile(f.log()), c.expected);
+        EXPECT_EQ(std::filesystem::exists(f.log()), !expected.empty());
+        EXPECT_EQ(readFile(f.log()), expected);
         EXPECT_EQ(std::filesystem::exists(f.marker()), c.markerStays);
         if (!c.message) {
             expectSavedAndCleared(f);

@@ -838,8 +838,13 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             files.removeFile(p.temp, nullptr);
             return result(SaveOutcome::LeftAsItWas, full, lineAfterLast);
         }
+        // Where the zeros landed, when the system says and the log shows it; else they are
+        // looked for as the next start would.
         std::optional<std::uint64_t> known;
-        if (h.append->position(zerosEnd)) known = zerosEnd;
+        if (h.append->position(zerosEnd) && zerosEnd >= m.newSize) {
+            auto zeros = countZeros(*h.read, zerosEnd - (m.newSize - m.oldSize), zerosEnd, 0, nullptr);
+            if (zeros && zeros->count == m.newSize - m.oldSize) known = zerosEnd;
+        }
         Finished done = finishFromMarker(files, p, m, h, Checks::Save, known);
         switch (done.how) {
             case Finish::Done: return saved;

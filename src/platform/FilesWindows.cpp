@@ -75,9 +75,9 @@ private:
 // make a read wait for ever or never end, and a folder is no file. A file that is emptied
 // to be written anew (never the log) must be no link: through a symbolic or a hard link,
 // emptying it would empty the file it shares, which may be the log itself.
-HANDLE openRegular(const fs::path& path, DWORD access, bool emptied, std::string* reason) {
+HANDLE openRegular(const fs::path& path, DWORD access, bool create, bool emptied, std::string* reason) {
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (emptied ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    DWORD disposition = access & GENERIC_WRITE ? OPEN_ALWAYS : OPEN_EXISTING;
+    DWORD disposition = create ? OPEN_ALWAYS : OPEN_EXISTING;
     Handle h(CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
     if (!h.valid()) {
         DWORD err = GetLastError();
@@ -117,6 +117,23 @@ HANDLE openRegular(const fs::path& path, DWORD access, bool emptied, std::string
     return h.release();
 }
 
+FileStatus statusOf(HANDLE h) {
+    FileStatus result;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return result;
+    result.exists = true;
+    result.isFolder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    result.size = combined(info.nFileSizeHigh, info.nFileSizeLow);
+    // FILETIME counts 100 ns steps; only changes of it matter, so its epoch is kept.
+    result.modifiedNs =
+        static_cast<std::int64_t>(combined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) *
+        100;
+    // Which file the path leads to: the volume and the file's index on it.
+    result.device = info.dwVolumeSerialNumber;
+    result.file = combined(info.nFileIndexHigh, info.nFileIndexLow);
+    return result;
+}
+
 bool seekTo(HANDLE h, std::uint64_t offset) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
@@ -143,6 +160,7 @@ public:
         return false;
     }
     std::string error() const override { return error_; }
+    FileStatus status() override { return statusOf(h_.get()); }
 
 private:
     Handle h_;
@@ -175,6 +193,13 @@ public:
     bool sync() override { return FlushFileBuffers(h_.get()) || failed(GetLastError()); }
     bool close() override { return h_.close() || failed(GetLastError()); }
     std::string error() const override { return error_; }
+    FileStatus status() override { return statusOf(h_.get()); }
+    bool position(std::uint64_t& offset) override {
+        LARGE_INTEGER zero{}, at{};
+        if (!SetFilePointerEx(h_.get(), zero, &at, FILE_CURRENT)) return failed(GetLastError());
+        offset = static_cast<std::uint64_t>(at.QuadPart);
+        return true;
+    }
 
 private:
     bool failed(DWORD err) {
@@ -188,34 +213,26 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
-    HANDLE h = openRegular(path, GENERIC_READ, false, reason);
+    HANDLE h = openRegular(path, GENERIC_READ, false, false, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsInput>(h);
 }
 
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
-    HANDLE h = openRegular(path, GENERIC_WRITE, mode == WriteMode::Truncate, reason);
+    // Only a file that Pelmar writes anew is ever created: never the log. A handle that may
+    // only append writes at the end, in one piece, whatever another program appended.
+    const DWORD access = (mode == WriteMode::Append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE) |
+                         FILE_READ_ATTRIBUTES;
+    HANDLE h = openRegular(path, access, mode == WriteMode::Truncate, mode == WriteMode::Truncate, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsOutput>(h);
 }
 
 FileStatus Files::status(const fs::path& path) {
-    FileStatus result;
     // Opened for no access at all, so neither a sharing mode nor a folder stands in the way.
     Handle h(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return result;
-    result.exists = true;
-    result.isFolder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    result.size = combined(info.nFileSizeHigh, info.nFileSizeLow);
-    // FILETIME counts 100 ns steps; only changes of it matter, so its epoch is kept.
-    result.modifiedNs =
-        static_cast<std::int64_t>(combined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) *
-        100;
-    // Which file the path leads to: the volume and the file's index on it.
-    result.device = info.dwVolumeSerialNumber;
-    result.file = combined(info.nFileIndexHigh, info.nFileIndexLow);
-    return result;
+    if (!h.valid()) return {};
+    return statusOf(h.get());
 }
 
 bool Files::createFolder(const fs::path& path, std::string* reason) {
@@ -271,6 +288,73 @@ bool Files::syncFolder(const fs::path& path, std::string* reason) {
     if (FlushFileBuffers(h.get())) return true;
     DWORD err = GetLastError();
     return err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED || fail(reason, err);
+}
+
+namespace {
+
+// The byte the lock covers lies far beyond what the file holds: a lock keeps others from
+// reading what it covers, and the holder's process id must stay readable.
+constexpr DWORD kLockedByteHigh = 0x40000000;  // byte 2^62
+
+class WindowsLock : public FileLock {
+public:
+    explicit WindowsLock(HANDLE h) : h_(h) {}
+
+private:
+    Handle h_;  // closing the handle, or the end of the process, releases the lock
+};
+
+LockAttempt tryLock(const fs::path& path, std::string* reason) {
+    LockAttempt attempt;
+    // The holder empties the file to write its id: through a link that would empty another.
+    Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid()) {
+        fail(reason, GetLastError());
+        return attempt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        info.nNumberOfLinks > 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (reason) *reason = "A link to another file, which Pelmar does not empty";
+        return attempt;
+    }
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockedByteHigh;
+    if (!LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION || err == ERROR_IO_PENDING) {
+            attempt.busy = true;
+            char text[24];
+            DWORD n = 0;
+            if (seekTo(h.get(), 0) && ReadFile(h.get(), text, sizeof text, &n, nullptr)) {
+                for (DWORD i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) attempt.holder += text[i];
+            }
+        } else {
+            fail(reason, err);
+        }
+        return attempt;
+    }
+    const std::string id = std::to_string(GetCurrentProcessId());
+    FILE_END_OF_FILE_INFO end{};
+    DWORD n = 0;
+    if (SetFileInformationByHandle(h.get(), FileEndOfFileInfo, &end, sizeof end) && seekTo(h.get(), 0) &&
+        !WriteFile(h.get(), id.data(), static_cast<DWORD>(id.size()), &n, nullptr)) {
+        // The id only names the holder in another window's message.
+    }
+    attempt.lock = std::make_unique<WindowsLock>(h.release());
+    return attempt;
+}
+
+}  // namespace
+
+LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) {
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(wait.count());
+    for (;;) {
+        LockAttempt attempt = tryLock(path, reason);
+        if (!attempt.busy || GetTickCount64() >= until) return attempt;
+        Sleep(20);
+    }
 }
 
 fs::path pathOfName(std::string_view name) { return fs::path(wideOf(name)); }
