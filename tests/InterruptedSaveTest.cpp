@@ -313,9 +313,10 @@ bool isChange(Op op) { return op != Op::OpenRead && op != Op::Status; }
 
 // A log with the line shapes a save must carry over, and three ticked rows on it.
 struct CrashScene {
+    std::string name;  // the log's file name
     std::string log;
 
-    CrashScene() {
+    explicit CrashScene(bool lastLineEnded = false, std::string logName = "MixW2.log") : name(std::move(logName)) {
         std::vector<std::string> lines;
         for (int i = 1; i <= 36; ++i) {
             lines.push_back("DL0AA;K" + std::to_string(i) + ";200503141230;;;;14074000;;;CW;");
@@ -324,8 +325,10 @@ struct CrashScene {
         lines[12] += "\n";  // an LF inside a line
         log = crlf(lines);
         log.erase(log.find("\r\n", log.find("K20;")) + 1, 1);  // a CR alone
-        log.resize(log.size() - 2);               // the last line without its ending
+        if (!lastLineEnded) log.resize(log.size() - 2);  // the last line without its ending
     }
+
+    std::filesystem::path logIn(const SaveFixture& f) const { return f.path(name); }
 
     void setUp(SaveFixture& f) const {
         reset(f);
@@ -333,6 +336,7 @@ struct CrashScene {
     }
 
     void tick(SaveFixture& f) const {
+        f.ctx.state.logname = name;
         f.show(0, 3, true, false);
         f.show(1, 30, false, true);
         f.show(2, 31, true, true);
@@ -341,11 +345,25 @@ struct CrashScene {
     }
 
     void reset(SaveFixture& f) const {
-        f.writeLog(log);
+        writeFile(logIn(f), log);
         std::filesystem::remove(f.temp());
         std::filesystem::remove(f.marker());
     }
 };
+
+// The scenes of the crash tests; a child process is told which by its number. Names with
+// ":" and "\" where the system allows them, and on every system one beyond its code page.
+const std::vector<CrashScene>& scenes() {
+    static const std::vector<CrashScene> all = {
+        CrashScene(),
+        CrashScene(true),
+#ifndef _WIN32
+        CrashScene(false, "Contest:2005\\Field Day.log"),
+#endif
+        CrashScene(false, "Gr\xC3\xB6\xC3\x9Fe \xE2\x98\x85 \xD0\x96.log"),
+    };
+    return all;
+}
 
 // The next start: a fresh context on the same folder.
 std::vector<RecordingMessageBoxes::Shown> restart(SaveFixture& f, std::function<void(ScriptedFiles&)> script = {}) {
@@ -366,18 +384,23 @@ struct Work {
     std::string what;  // "save", "finish" or "limit"
     std::size_t n = 0;
     std::filesystem::path folder;
+    std::size_t scene = 0;
 
-    std::string text() const { return what + " " + std::to_string(n) + " " + nameOfPath(folder); }
+    std::string text() const {
+        return what + " " + std::to_string(n) + " " + std::to_string(scene) + " " + nameOfPath(folder);
+    }
     static Work of(const std::string& text) {
-        std::size_t a = text.find(' '), b = text.find(' ', a + 1);
-        return {text.substr(0, a), std::stoull(text.substr(a + 1, b - a - 1)), pathOfName(text.substr(b + 1))};
+        std::size_t a = text.find(' '), b = text.find(' ', a + 1), c = text.find(' ', b + 1);
+        return {text.substr(0, a), std::stoull(text.substr(a + 1, b - a - 1)), pathOfName(text.substr(c + 1)),
+                std::stoull(text.substr(b + 1, c - b - 1))};
     }
 };
 
 int saveUnderWriteLimit(SaveFixture& f, std::size_t limit);
 
 // The child's side of the tests below; it never returns.
-[[noreturn]] void doWork(const Work& work, const CrashScene& scene) {
+[[noreturn]] void doWork(const Work& work) {
+    const CrashScene& scene = scenes()[work.scene];
     SaveFixture f(work.folder);
     const int n = static_cast<int>(work.n);
     if (work.what == "save") {
@@ -400,16 +423,42 @@ int saveUnderWriteLimit(SaveFixture& f, std::size_t limit);
 }
 
 // Kills a save, or the start that finishes one, in a child process before change n.
-void killedBeforeChange(const char* what, int n, const SaveFixture& f) {
-    testing::ChildProcess child(Work{what, static_cast<std::size_t>(n), f.folder.path()}.text());
+void killedBeforeChange(const char* what, int n, const SaveFixture& f, std::size_t scene = 0) {
+    testing::ChildProcess child(Work{what, static_cast<std::size_t>(n), f.folder.path(), scene}.text());
     ASSERT_TRUE(child.wait().killed);
+}
+
+// The changes a whole save makes, and a choice of moments to kill it at: before the first
+// change of each kind of step, at the kind's last one, and evenly in between.
+std::vector<int> killMoments(const CrashScene& scene, std::string* saved) {
+    SaveFixture dry;
+    scene.setUp(dry);
+    struct Step {
+        Op op;
+        std::filesystem::path path;
+    };
+    std::vector<Step> steps;
+    dry.files.before = [&](Op op, const std::filesystem::path& p) {
+        if (isChange(op)) steps.push_back({op, p});
+    };
+    Save_QSL_Marks(dry.ctx);
+    EXPECT_TRUE(dry.messages.shown.empty());
+    *saved = readFile(scene.logIn(dry));
+    std::vector<int> moments;
+    const int n = static_cast<int>(steps.size());
+    for (int k = 0; k < n; ++k) {
+        const bool edge = k == 0 || steps[k].op != steps[k - 1].op || steps[k].path != steps[k - 1].path ||
+                          k + 1 == n || steps[k].op != steps[k + 1].op || steps[k].path != steps[k + 1].path;
+        if (edge || k % std::max(1, n / 8) == 0) moments.push_back(k);
+    }
+    return moments;
 }
 
 // Killed after any number of changes to the disk, the save leaves a log that the next start
 // finds, or makes, exactly old or exactly new: old up to one moment, new from then on.
 TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
-    const CrashScene scene;
-    if (auto part = testing::childPart()) doWork(Work::of(*part), scene);
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    const CrashScene& scene = scenes()[0];
     SaveFixture dry;
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
@@ -448,8 +497,8 @@ TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
 // A start that finishes a save can itself be killed at any moment; the start after it
 // still makes the log new.
 TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
-    const CrashScene scene;
-    if (auto part = testing::childPart()) doWork(Work::of(*part), scene);
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    const CrashScene& scene = scenes()[0];
     SaveFixture dry;
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
@@ -495,6 +544,127 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     }
 }
 
+// Killed at a moment of each step, with the host at work before Pelmar starts again: it
+// appends one line or many, puts a new file with a line more in the log's place, or cuts
+// the log and begins it anew. The next start leaves the old or the new text followed by
+// every host line, whole and in order, old up to one moment and new from then on; a log the
+// host cut is left as the host left it, reported when a save was pending, and blocks no
+// later save.
+TEST(InterruptedSave, HostAtWorkBeforeTheRestart) {
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    const std::size_t sceneNo = 1;  // the last line ended, so that host lines stand alone
+    const CrashScene& scene = scenes()[sceneNo];
+    std::string saved;
+    const std::vector<int> moments = killMoments(scene, &saved);
+
+    const std::string line = "DL0AA;K99;200503141400;;;;7074000;;;SSB;\r\n";
+    struct Action {
+        const char* name;
+        std::function<std::string(const std::filesystem::path&)> host;  // what it appended
+        bool cuts;
+    };
+    auto append = [](const std::filesystem::path& log, const std::string& text) {
+        std::ofstream(log, std::ios::binary | std::ios::app) << text;
+    };
+    const std::vector<Action> actions = {
+        {"none", [](const std::filesystem::path&) { return std::string(); }, false},
+        {"oneAppend", [&](const std::filesystem::path& log) { return append(log, line), line; }, false},
+        {"manyAppends",
+         [&](const std::filesystem::path& log) {
+             std::string all;
+             for (int i = 0; i < 40; ++i) {
+                 const std::string l = "DL0AA;N" + std::to_string(i) + ";200503141400;;;;7074000;;;FT8;\r\n";
+                 append(log, l);
+                 all += l;
+             }
+             return all;
+         },
+         false},
+        {"renameOver",
+         [&](const std::filesystem::path& log) {
+             const std::filesystem::path fresh = log.parent_path() / "MixW2.tmp";
+             writeFile(fresh, readFile(log) + line);
+             std::filesystem::rename(fresh, log);
+             return line;
+         },
+         false},
+        {"cutAndBegunAnew",
+         [&](const std::filesystem::path& log) {
+             writeFile(log, line);
+             return line;
+         },
+         true},
+    };
+    SaveFixture f;
+    for (const Action& a : actions) {
+        int oldSeen = 0, newSeen = 0;
+        for (int k : moments) {
+            SCOPED_TRACE(std::string(a.name) + ", killed before change " + std::to_string(k));
+            scene.reset(f);
+            killedBeforeChange("save", k, f, sceneNo);
+            SaveMarker m;
+            const bool pending = parseMarker(readFile(f.marker()), m) == MarkerState::Complete;
+            const std::string host = a.host(scene.logIn(f));
+            const std::string left = readFile(scene.logIn(f));
+
+            auto shown = restart(f);
+            const std::string now = readFile(scene.logIn(f));
+            if (a.cuts) {
+                EXPECT_EQ(now, left);
+                EXPECT_EQ(shown.size(), pending ? 1u : 0u);
+                EXPECT_EQ(std::filesystem::exists(f.marker()), pending);
+                // The next save, on the log as the host began it, is not kept waiting.
+                f.messages.shown.clear();
+                f.ctx.state.logname = scene.name;
+                f.show(0, 1, true, false);
+                Save_QSL_Marks(f.ctx);
+                EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+                EXPECT_EQ(readFile(scene.logIn(f)), "DL0AA;K99;200503141400;;20050314;;7074000;;;SSB;\r\n");
+                EXPECT_FALSE(std::filesystem::exists(f.marker()));
+                continue;
+            }
+            EXPECT_TRUE(shown.empty()) << shown[0].text;
+            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            ASSERT_TRUE(now == scene.log + host || now == saved + host) << now;
+            if (now == scene.log + host) {
+                EXPECT_EQ(newSeen, 0) << "old again after new";
+                ++oldSeen;
+            } else {
+                ++newSeen;
+            }
+        }
+        if (!a.cuts) {
+            EXPECT_GT(oldSeen, 0) << a.name;
+            EXPECT_GT(newSeen, 0) << a.name;
+        }
+    }
+}
+
+// A log whose name holds ":", "\" or letters beyond the system's code page is finished like
+// any other after a kill: the marker holds any name the file system allows.
+TEST(InterruptedSave, OddLogNamesAreFinished) {
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    for (std::size_t sceneNo = 2; sceneNo < scenes().size(); ++sceneNo) {
+        const CrashScene& scene = scenes()[sceneNo];
+        std::string saved;
+        const std::vector<int> moments = killMoments(scene, &saved);
+        SaveFixture f;
+        int newSeen = 0;
+        for (int k : moments) {
+            SCOPED_TRACE(scene.name + ", killed before change " + std::to_string(k));
+            scene.reset(f);
+            killedBeforeChange("save", k, f, sceneNo);
+            auto shown = restart(f);
+            EXPECT_TRUE(shown.empty()) << shown[0].text;
+            const std::string now = readFile(scene.logIn(f));
+            EXPECT_TRUE(now == scene.log || now == saved);
+            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            newSeen += now == saved;
+        }
+        EXPECT_GT(newSeen, 0);
+    }
+}
+
 #ifndef _WIN32
 // 0 when the save said nothing, 1 when it said, once, that temp.dat or the log could not be written
 // because the file grew too large, 2 for any other message.
@@ -521,8 +691,8 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows sets a process no limit on the size of the files it writes.";
 #endif
-    const CrashScene scene;
-    if (auto part = testing::childPart()) doWork(Work::of(*part), scene);
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    const CrashScene& scene = scenes()[0];
     SaveFixture dry;
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
@@ -535,7 +705,7 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
     for (std::size_t limit : limits) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
         scene.reset(f);
-        testing::ChildProcess child(Work{"limit", limit, f.folder.path()}.text());
+        testing::ChildProcess child(Work{"limit", limit, f.folder.path(), 0}.text());
         const testing::ChildEnd end = child.wait();
         ASSERT_FALSE(end.killed);
         if (limit < size) {

@@ -40,7 +40,7 @@ struct SaveFixture {
     void show(int r, int n, bool sent, bool rcvd) {
         std::vector<std::string> lines;
         Files plain;
-        readAllLines(plain, log(), lines, nullptr);
+        readAllLines(plain, path(ctx.state.logname), lines, nullptr);
         auto row = ctx.win.row(r);
         row.qsoindex.caption = std::to_string(n);
         row.qsoline = n >= 1 && n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "";
