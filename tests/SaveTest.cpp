@@ -391,6 +391,8 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
     const std::vector<Case> cases = {
         {"replacedBeforeTheWriteIsSavedOnTheNewFile", At::LastLook, Does::ReplaceWithACopy, saved + hostLine, nullptr,
          false},
+        {"replacedJustBeforeTheFirstWriteIsSavedOnTheNewFile", At::FirstWrite, Does::ReplaceWithACopy,
+         saved + hostLine, nullptr, false},
         {"replacedOnceWrittenIsSavedOnTheNewFile", At::LogFlushed, Does::ReplaceWithACopy, saved + hostLine, nullptr,
          false},
         {"appendedJustBeforeTheFirstWriteIsKept", At::FirstWrite, Does::Append, saved + hostLine, nullptr, false},
@@ -443,7 +445,8 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
             expectSavedAndCleared(f);
             continue;
         }
-        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_EQ(f.messages.shown.size(), 1u);
+        if (f.messages.shown.empty()) continue;
         EXPECT_NE(f.messages.shown[0].text.find(c.message), std::string::npos) << f.messages.shown[0].text;
         EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.log())), std::string::npos);
         EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);

@@ -468,26 +468,34 @@ bool tempIsTheSave(InputFile& temp, const SaveMarker& m) {
     return host && *host == m.hostCrc;
 }
 
-// Writes temp.dat's bytes over the log's [F, end), flushes the log, and checks it.
+// Writes temp.dat's bytes over the log's [F, end), flushes the log, and checks it. What lies
+// beyond the old end goes first: it takes the zeros out of the log at once, since another
+// program that copies the log meanwhile would take them along.
 Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h, InputFile& temp,
                          std::uint64_t end) {
     std::string reason;
     auto pending = [&](SaveFailure why) { return Finished{Finish::Pending, std::move(why), true}; };
-    if (!h.write->seek(m.firstChange)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
-    Crc32c written;
-    bool writeFailed = false;
-    bool read = readRange(
-        temp, 0, end - m.firstChange,
-        [&](std::string_view b) {
-            written.update(b);
-            writeFailed = !h.write->write(b.data(), b.size());
-            return !writeFailed;
-        },
-        &reason);
-    if (writeFailed || (read && !h.write->sync())) {
-        return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    struct Part {
+        std::uint64_t from, to;
+        Crc32c written;
+    };
+    Part parts[] = {{m.oldSize, end, {}}, {m.firstChange, m.oldSize, {}}};
+    for (Part& part : parts) {
+        if (part.from >= part.to) continue;
+        if (!h.write->seek(part.from)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+        bool writeFailed = false;
+        bool read = readRange(
+            temp, part.from - m.firstChange, part.to - m.firstChange,
+            [&](std::string_view b) {
+                part.written.update(b);
+                writeFailed = !h.write->write(b.data(), b.size());
+                return !writeFailed;
+            },
+            &reason);
+        if (writeFailed) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+        if (!read) return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
     }
-    if (!read) return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
+    if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
 
     // Whether what was written is where it belongs.
     const FileStatus atPath = files.status(p.log);
@@ -503,10 +511,12 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
         disturbed.change = LogChange::CutShort;
         return {Finish::Disturbed, disturbed, true};
     }
-    auto back = crcOfRange(*h.read, m.firstChange, end, &reason);
-    if (!back || *back != written.value()) {
-        disturbed.change = back ? LogChange::Rewritten : LogChange::CutShort;
-        return {Finish::Disturbed, disturbed, true};
+    for (const Part& part : parts) {
+        auto back = crcOfRange(*h.read, part.from, part.to, &reason);
+        if (!back || *back != part.written.value()) {
+            disturbed.change = back ? LogChange::Rewritten : LogChange::CutShort;
+            return {Finish::Disturbed, disturbed, true};
+        }
     }
     // A marker that cannot be removed names a log that is complete: the next start writes
     // the same bytes again and removes it.

@@ -40,8 +40,9 @@
 //  8. When the zeros did not land right at S0, copy the host's bytes between S0 and the end
 //     of the zeros behind the new text in "temp.dat", flush it, and add the marker's second
 //     part, flushed: the new text and those bytes together replace [F, end of the zeros).
-//  9. Write "temp.dat" over the log from F on, in order, so that zeros at S0 are the last to
-//     go; flush the log.
+//  9. Write "temp.dat" over the log: first what goes beyond S0, which takes the zeros out at
+//     once (a program copying the log meanwhile would take them along), then [F, S0); flush
+//     the log.
 //       crash: the next start writes it all again from "temp.dat".
 // 10. Check that the path leads to the file written, that it is not shorter and that it
 //     reads back as written; then remove the marker. A log replaced meanwhile is saved again
