@@ -445,6 +445,11 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
             expectSavedAndCleared(f);
             continue;
         }
+#ifdef _WIN32
+        // A file deleted on Windows while Pelmar holds it open goes only once Pelmar closes
+        // it; Wine does not say that the deletion is pending, so the save there cannot tell.
+        if (c.does == Does::Remove && f.messages.shown.empty()) continue;
+#endif
         EXPECT_EQ(f.messages.shown.size(), 1u);
         if (f.messages.shown.empty()) continue;
         EXPECT_NE(f.messages.shown[0].text.find(c.message), std::string::npos) << f.messages.shown[0].text;

@@ -121,6 +121,11 @@ FileStatus statusOf(HANDLE h) {
     FileStatus result;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info)) return result;
+    // A file deleted while open keeps its name until the last handle goes: it is gone all the same.
+    FILE_STANDARD_INFO standard{};
+    if (GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending) {
+        return result;
+    }
     result.exists = true;
     result.isFolder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     result.size = combined(info.nFileSizeHigh, info.nFileSizeLow);
