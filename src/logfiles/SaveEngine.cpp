@@ -714,9 +714,7 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     const FileStatus logStatus = files.status(p.log);
     if (!logStatus.exists || logStatus.isFolder) return unfinished(failure(SaveProblem::LogMissing, p.log));
     LogHandles h;
-    if (auto why = openLog(files, p, h)) {
-        return unfinished(failure(SaveProblem::FilesUnreadable, why->path, why->reason));
-    }
+    if (auto why = openLog(files, p, h)) return unfinished(*why);
     Finished done = finishFromMarker(files, p, m, h, Checks::Recovery);
     switch (done.how) {
         case Finish::Done: return {Recovery::Finished, {}, false};
