@@ -5,7 +5,8 @@
 
 namespace pelmar {
 
-// CRC-32 (the polynomial of zip and PNG), fed in pieces. Cannot fail.
+// CRC-32 (the polynomial of zip and PNG), fed in pieces: the checksum of the save records an
+// earlier Pelmar wrote. Cannot fail.
 class Crc32 {
 public:
     void update(std::string_view bytes);

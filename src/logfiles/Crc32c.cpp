@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "logfiles/CrcTables.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <nmmintrin.h>
 #define PELMAR_CRC32C_HARDWARE 1
@@ -14,39 +16,9 @@ namespace {
 
 constexpr std::uint32_t kPolynomial = 0x82F63B78u;  // reflected
 
-// Eight tables, for processors without the instruction.
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-Tables makeTables() {
-    Tables t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? kPolynomial ^ (c >> 1) : c >> 1;
-        t[0][i] = c;
-    }
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        for (std::size_t s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
-    }
+const CrcTables& tables() {
+    static const CrcTables t = makeCrcTables(kPolynomial);
     return t;
-}
-
-const Tables& tables() {
-    static const Tables t = makeTables();
-    return t;
-}
-
-std::uint32_t bySoftware(std::uint32_t c, const unsigned char* p, std::size_t n) {
-    const Tables& t = tables();
-    while (n >= 8) {
-        std::uint32_t lo = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                std::uint32_t(p[3]) << 24);
-        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
-            t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-        p += 8;
-        n -= 8;
-    }
-    while (n-- > 0) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-    return c;
 }
 
 #ifdef PELMAR_CRC32C_HARDWARE
@@ -131,7 +103,7 @@ void Crc32c::update(std::string_view bytes) {
         return;
     }
 #endif
-    state_ = bySoftware(state_, p, bytes.size());
+    state_ = crcByTables(tables(), state_, p, bytes.size());
 }
 
 }  // namespace pelmar
