@@ -360,7 +360,7 @@ const std::vector<CrashScene>& scenes() {
 #ifndef _WIN32
         CrashScene(false, "Contest:2005\\Field Day.log"),
 #endif
-        CrashScene(false, "Gr\xC3\xB6\xC3\x9Fe \xE2\x98\x85 \xD0\x96.log"),
+        CrashScene(false, "Gr\xC3\xB6\xC3\x9F" "e \xE2\x98\x85 \xD0\x96.log"),
     };
     return all;
 }
