@@ -19,7 +19,7 @@ std::string logKeptChangingText(const std::string& logPath, std::string_view how
 
 std::string editRefusedText(std::int64_t line) {
     return "Pelmar does not make this change to line " + std::to_string(line) +
-           " of the log file: it would shorten the line. Nothing was saved.";
+           " of the log file: it would shorten or split the line. Nothing was saved.";
 }
 
 std::string logDisturbedText(const std::string& logPath, std::string_view how) {

@@ -69,8 +69,6 @@ public:
     }
 };
 
-
-
 enum class WriteMode {
     Truncate,  // create, or empty an existing file; never through a link
     Keep,      // open an existing file for writing without emptying it; never creates one
