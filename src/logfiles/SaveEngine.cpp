@@ -72,8 +72,8 @@ Locked lockFolder(Files& files, const SavePaths& p) {
 
 // Hands bytes [from, to) of the file to `take` in blocks; false when they cannot all be
 // read (the reason in *reason) or `take` says stop.
-bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, const std::function<bool(std::string_view)>& take,
-               std::string* reason) {
+bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason,
+               const std::function<bool(std::string_view)>& take) {
     if (from >= to) return true;
     if (!in.seek(from)) {
         if (reason) *reason = in.error();
@@ -94,7 +94,7 @@ bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, const std::f
 
 std::optional<std::uint32_t> crcOfRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason) {
     Crc32c crc;
-    if (!readRange(in, from, to, [&](std::string_view b) { return crc.update(b), true; }, reason)) return std::nullopt;
+    if (!readRange(in, from, to, reason, [&](std::string_view b) { return crc.update(b), true; })) return std::nullopt;
     return crc.value();
 }
 
@@ -375,16 +375,13 @@ std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_
                                 std::string* reason) {
     Zeros z;
     std::uint64_t at = from;
-    bool ok = readRange(
-        log, from, to,
-        [&](std::string_view b) {
+    bool ok = readRange(log, from, to, reason, [&](std::string_view b) {
             for (char c : b) {
                 ++at;
                 if (c == '\0' && ++z.count == wanted) z.endOfWanted = at;
             }
             return true;
-        },
-        reason);
+        });
     if (!ok) return std::nullopt;
     return z;
 }
@@ -409,8 +406,8 @@ std::optional<bool> rewriteBegun(InputFile& log, InputFile& temp, const SaveMark
     std::string x, here;
     x.reserve(static_cast<std::size_t>(g));
     here.reserve(static_cast<std::size_t>(g));
-    if (!readRange(temp, m.tempNewText() - g, m.tempNewText(), [&](std::string_view b) { return x += b, true; }, reason) ||
-        !readRange(log, m.oldSize, m.newSize, [&](std::string_view b) { return here += b, true; }, reason)) {
+    if (!readRange(temp, m.tempNewText() - g, m.tempNewText(), reason, [&](std::string_view b) { return x += b, true; }) ||
+        !readRange(log, m.oldSize, m.newSize, reason, [&](std::string_view b) { return here += b, true; })) {
         return std::nullopt;
     }
     std::size_t i = 0;
@@ -432,9 +429,7 @@ std::optional<SaveFailure> moveHostBytes(Files& files, const SavePaths& p, SaveM
     std::uint64_t count = 0;
     bool written = true;
     std::string host;
-    bool read = readRange(
-        log, m.oldSize, end,
-        [&](std::string_view b) {
+    bool read = readRange(log, m.oldSize, end, &reason, [&](std::string_view b) {
             host.clear();
             for (char c : b) {
                 if (c != '\0') host += c;
@@ -443,8 +438,7 @@ std::optional<SaveFailure> moveHostBytes(Files& files, const SavePaths& p, SaveM
             count += host.size();
             written = out->write(host.data(), host.size());
             return written;
-        },
-        &reason);
+        });
     if (!written || !out->sync() || !out->close()) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
     if (!read) return failure(SaveProblem::CannotReadLog, p.log, reason);
     // Zero bytes in the host's lines would have been taken for the reservation's.
@@ -484,14 +478,11 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
         if (part.from >= part.to) continue;
         if (!h.write->seek(part.from)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
         bool writeFailed = false;
-        bool read = readRange(
-            temp, part.from - m.firstChange, part.to - m.firstChange,
-            [&](std::string_view b) {
+        bool read = readRange(temp, part.from - m.firstChange, part.to - m.firstChange, &reason, [&](std::string_view b) {
                 part.written.update(b);
                 writeFailed = !h.write->write(b.data(), b.size());
                 return !writeFailed;
-            },
-            &reason);
+            });
         if (writeFailed) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
         if (!read) return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
     }
@@ -638,7 +629,7 @@ RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker&
     if (tempStatus.exists && tempStatus.size == m.newSize) {
         auto in = files.openRead(p.temp, &reason);
         Crc32 zip;
-        if (in && readRange(*in, 0, m.newSize, [&](std::string_view b) { return zip.update(b), true; }, &reason)) {
+        if (in && readRange(*in, 0, m.newSize, &reason, [&](std::string_view b) { return zip.update(b), true; })) {
             crc = zip.value();
         }
     }
@@ -667,8 +658,7 @@ RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker&
         auto out = files.openWrite(p.log, WriteMode::Keep, &reason);
         if (!out) return unfinished(failure(SaveProblem::CannotWriteLog, p.log, reason));
         bool wrote = out->seek(m.firstChange) &&
-                     readRange(*tempIn, m.firstChange, m.newSize,
-                               [&](std::string_view b) { return out->write(b.data(), b.size()); }, &reason);
+                     readRange(*tempIn, m.firstChange, m.newSize, &reason, [&](std::string_view b) { return out->write(b.data(), b.size()); });
         if (!wrote || !out->sync() || !out->close()) {
             return unfinished(failure(SaveProblem::CannotWriteLog, p.log, out->error()));
         }
@@ -757,7 +747,7 @@ LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, cons
         if (pass.ending == Ending::None) return LogChange::Rewritten;
         if (pass.ending == Ending::Cr) {
             char next = 0;
-            bool joins = !readRange(log, read, read + 1, [&](std::string_view b) { return next = b[0], true; }, nullptr) ||
+            bool joins = !readRange(log, read, read + 1, nullptr, [&](std::string_view b) { return next = b[0], true; }) ||
                          next == '\n';
             if (joins) return LogChange::Rewritten;
         }
@@ -772,9 +762,7 @@ bool takeBackZeros(LogHandles& h, const SaveMarker& m) {
     if (!now.exists) return false;
     if (now.size <= m.oldSize) return true;
     std::uint64_t lastHostByte = m.oldSize, zeros = 0, at = m.oldSize;
-    bool read = readRange(
-        *h.read, m.oldSize, now.size,
-        [&](std::string_view b) {
+    bool read = readRange(*h.read, m.oldSize, now.size, nullptr, [&](std::string_view b) {
             for (char c : b) {
                 ++at;
                 if (c == '\0') {
@@ -786,8 +774,7 @@ bool takeBackZeros(LogHandles& h, const SaveMarker& m) {
                 }
             }
             return true;
-        },
-        nullptr);
+        });
     if (!read) return false;
     // The cut must not take a line appended since the look: look again right before it.
     return zeros == 0 || (h.read->status().size == now.size && h.write->truncate(lastHostByte));
