@@ -99,9 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Step::WritingMarker:
             markerText.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, markerText.size() - 1));
             break;
-        case Step::Reserving:
-            log += std::string(fdp.ConsumeIntegralInRange<std::size_t>(0, g), '\0');
-            break;
+        case Step::Reserving: log += std::string(fdp.ConsumeIntegralInRange<std::size_t>(0, g), '\0'); break;
         case Step::Rewriting: {
             if (!hostBefore.empty()) return 0;  // the zeros land right behind the old text
             log += std::string(g, '\0');

@@ -42,8 +42,9 @@ std::string logLine(std::uint64_t n) {
     using U = unsigned long long;
     const U i = n;
     char text[160];
-    std::snprintf(text, sizeof text, "DL0AA;K%lluAB;2005%02llu%02llu%04llu;599;;;%llu;;;CW;599;soak line %llu of the log;",
-                  i, 1 + i % 12, 1 + i % 28, i % 2400, 1800000 + (i * 7919) % 28000000, i);
+    std::snprintf(text, sizeof text,
+                  "DL0AA;K%lluAB;2005%02llu%02llu%04llu;599;;;%llu;;;CW;599;soak line %llu of the log;", i, 1 + i % 12,
+                  1 + i % 28, i % 2400, 1800000 + (i * 7919) % 28000000, i);
     return text;
 }
 
@@ -205,10 +206,11 @@ void withAppendingHost(const fs::path& folder, const Log& original, int ms, int 
     std::string text = expected.text();
     for (std::uint64_t n = 0; n < count; ++n) text += hostLine("HOST", n);
     const bool kept = readAll(folder / "MixW2.log") == text;
-    std::printf("host appending every %d ms: %d of %d saves went through on the first press (%.2f s each); "
-                "%llu host lines, %s\n",
-                ms, firstPress, saves, took / saves, static_cast<unsigned long long>(count),
-                kept ? "every one whole and in order behind the text" : "SOME LOST OR DAMAGED");
+    std::printf(
+        "host appending every %d ms: %d of %d saves went through on the first press (%.2f s each); "
+        "%llu host lines, %s\n",
+        ms, firstPress, saves, took / saves, static_cast<unsigned long long>(count),
+        kept ? "every one whole and in order behind the text" : "SOME LOST OR DAMAGED");
 }
 
 void killedSaves(const fs::path& folder, const Log& original, int kills) {
@@ -235,7 +237,8 @@ void killedSaves(const fs::path& folder, const Log& original, int kills) {
         fs::remove(folder / "temp.dat");
         fs::remove(folder / "temp.dat.pending");
         const pid_t child = spawnSelf({"save", folder.string(), std::to_string(a + 1), std::to_string(b + 1)});
-        std::this_thread::sleep_for(std::chrono::duration<double>(whole * 1.2 * std::uniform_real_distribution<>(0, 1)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(whole * 1.2 * std::uniform_real_distribution<>(0, 1)(random)));
         kill(child, SIGKILL);
         const int status = waitFor(child);
         killedDuring += WIFSIGNALED(status);
@@ -259,10 +262,11 @@ void killedSaves(const fs::path& folder, const Log& original, int kills) {
         oldSeen += isOld;
         newSeen += isNew;
     }
-    std::printf("saves killed at a random moment (%d of %d while saving, %.2f s a whole save), %d host lines "
-                "appended before the restarts: %d of %d ended exactly right (%d old, %d new, followed by the host's "
-                "lines)\n",
-                killedDuring, kills, whole, hostLines, exact, kills, oldSeen, newSeen);
+    std::printf(
+        "saves killed at a random moment (%d of %d while saving, %.2f s a whole save), %d host lines "
+        "appended before the restarts: %d of %d ended exactly right (%d old, %d new, followed by the host's "
+        "lines)\n",
+        killedDuring, kills, whole, hostLines, exact, kills, oldSeen, newSeen);
 }
 
 void twoWindows(const fs::path& folder, const Log& original, int rounds) {
@@ -279,7 +283,8 @@ void twoWindows(const fs::path& folder, const Log& original, int rounds) {
     Log expected = original;
     for (int w = 0; w < 2; ++w) {
         for (int r = 0; r < rounds; ++r) {
-            const std::uint64_t n = (lines / static_cast<std::uint64_t>(2 * rounds + 2)) * static_cast<std::uint64_t>(2 * r + 1 + w);
+            const std::uint64_t n =
+                (lines / static_cast<std::uint64_t>(2 * rounds + 2)) * static_cast<std::uint64_t>(2 * r + 1 + w);
             expected.lines[n - 1] = stamped(original.lines[n - 1]);
         }
     }

@@ -43,7 +43,8 @@ std::string whereTheyDiffer(const std::string& a, const std::string& b) {
     if (a == b) return {};
     std::size_t at = 0;
     while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     const std::size_t start = a.rfind('\n', at == 0 ? 0 : at - 1);
     auto around = [&](const std::string& t) { return t.substr(start == std::string::npos ? 0 : start + 1, 80); };
     return "line " + std::to_string(line) + " (sizes " + std::to_string(a.size()) + ", " + std::to_string(b.size()) +
@@ -65,7 +66,8 @@ bool stampLine(Files& files, const fs::path& folder, std::int64_t n) {
         if (!readAllLines(files, folder / "MixW2.log", lines, nullptr) || lines.size() < static_cast<std::size_t>(n)) {
             return false;
         }
-        const SaveResult r = saveEdits(files, folder, "MixW2.log", {{n, lines[static_cast<std::size_t>(n - 1)], true, false}}, kStamp);
+        const SaveResult r =
+            saveEdits(files, folder, "MixW2.log", {{n, lines[static_cast<std::size_t>(n - 1)], true, false}}, kStamp);
         if (r.outcome == SaveOutcome::Saved) return true;
         const bool again = r.outcome == SaveOutcome::Busy || r.failure.what == SaveProblem::LineChanged;
         if (!again) return false;

@@ -9,11 +9,11 @@
 
 #include "ChildProcess.h"
 #include "SaveFixture.h"
+#include "commands/StartUp.h"
 #include "logfiles/Crc32.h"
 #include "logfiles/Crc32c.h"
 #include "logfiles/Save.h"
 #include "logfiles/SaveMarker.h"
-#include "commands/StartUp.h"
 
 namespace pelmar {
 namespace {
@@ -325,7 +325,7 @@ struct CrashScene {
         lines[12] += "\n";  // an LF inside a line
         log = crlf(lines);
         log.erase(log.find("\r\n", log.find("K20;")) + 1, 1);  // a CR alone
-        if (!lastLineEnded) log.resize(log.size() - 2);  // the last line without its ending
+        if (!lastLineEnded) log.resize(log.size() - 2);        // the last line without its ending
     }
 
     std::filesystem::path logIn(const SaveFixture& f) const { return f.path(name); }
@@ -360,7 +360,9 @@ const std::vector<CrashScene>& scenes() {
 #ifndef _WIN32
         CrashScene(false, "Contest:2005\\Field Day.log"),
 #endif
-        CrashScene(false, "Gr\xC3\xB6\xC3\x9F" "e \xE2\x98\x85 \xD0\x96.log"),
+        CrashScene(false,
+                   "Gr\xC3\xB6\xC3\x9F"
+                   "e \xE2\x98\x85 \xD0\x96.log"),
     };
     return all;
 }

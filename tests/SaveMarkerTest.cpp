@@ -73,7 +73,9 @@ void expectSame(const SaveMarker& a, const SaveMarker& b) {
 // Any name a file system allows reads back as itself, ":" and "\" included where the
 // system allows them, and control bytes and "%" escaped.
 TEST(SaveMarker, RoundTripAndEveryCutIsIncomplete) {
-    std::vector<std::string> names = {std::string("odd %name\r\n\x7F\xE4.log"), "MixW2.log", "d\xC3\xBC" "ren.log"};
+    std::vector<std::string> names = {std::string("odd %name\r\n\x7F\xE4.log"), "MixW2.log",
+                                      "d\xC3\xBC"
+                                      "ren.log"};
 #ifndef _WIN32
     names.push_back("contest:2005.log");
     names.push_back("a\\b.log");

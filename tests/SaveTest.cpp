@@ -59,39 +59,86 @@ TEST(SaveQslMarks, StampsTheTickedEmptyFields) {
     const std::string nulAndHigh = std::string("U;Q") + '\0' + "\xE4\xFF\x80;2005;a;;";
     const std::string high = nulAndHigh + ";1;";
     const std::vector<Case> cases = {
-        {"field5EmptyTakesTheStamp", crlf({line}), {{0, 1, true, false}},
-         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";;14074000;b;c;M;"}), 1},
-        {"field6EmptyTakesTheStamp", crlf({line}), {{0, 1, false, true}},
-         crlf({"U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;"}), 1},
-        {"bothTicksStampBothFields", crlf({line}), {{0, 1, true, true}},
-         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;b;c;M;"}), 1},
-        {"filledFieldIsNeverOverwritten", crlf({"U;Q1;d;a;20040101;x;f;"}), {{0, 1, true, true}},
-         crlf({"U;Q1;d;a;20040101;x;f;"}), 0},
+        {"field5EmptyTakesTheStamp",
+         crlf({line}),
+         {{0, 1, true, false}},
+         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";;14074000;b;c;M;"}),
+         1},
+        {"field6EmptyTakesTheStamp",
+         crlf({line}),
+         {{0, 1, false, true}},
+         crlf({"U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;"}),
+         1},
+        {"bothTicksStampBothFields",
+         crlf({line}),
+         {{0, 1, true, true}},
+         crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;b;c;M;"}),
+         1},
+        {"filledFieldIsNeverOverwritten",
+         crlf({"U;Q1;d;a;20040101;x;f;"}),
+         {{0, 1, true, true}},
+         crlf({"U;Q1;d;a;20040101;x;f;"}),
+         0},
         {"field5LastInLineTakesNothing", crlf({"U;Q1;d;a;"}), {{0, 1, true, true}}, crlf({"U;Q1;d;a;"}), 0},
-        {"field6LastInLineTakesNothing", crlf({"U;Q1;d;a;;"}), {{0, 1, true, true}},
-         crlf({"U;Q1;d;a;" + kStamp + ";"}), 1},
+        {"field6LastInLineTakesNothing",
+         crlf({"U;Q1;d;a;;"}),
+         {{0, 1, true, true}},
+         crlf({"U;Q1;d;a;" + kStamp + ";"}),
+         1},
         {"lineWithoutFourthSeparatorUnchanged", crlf({"U;Q1;d"}), {{0, 1, true, true}}, crlf({"U;Q1;d"}), 0},
-        {"crAloneEndsLineAndBecomesCrLf", "A;Q1;d;a;;;\rB;Q2;d;a;;;\r", {{0, 2, true, false}},
-         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"}), 1},
-        {"lfInsideLineKept", "A;Q1;x\ny;a;;;\r\nB;\n;\r\n", {{0, 1, true, false}},
-         crlf({"A;Q1;x\ny;a;" + kStamp + ";;", "B;\n;"}), 1},
-        {"nulAndHighBytesPassThrough", crlf({high, high}), {{0, 2, false, true}},
-         crlf({high, nulAndHigh + kStamp + ";1;"}), 2},
-        {"lastLineWithoutEndingGetsCrLf", "A;Q1;d;a;;;\r\nB;Q2;d;a;;;", {{0, 2, false, true}},
-         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;" + kStamp + ";"}), 2},
-        {"blankLinesCountInTheNumbering", "\r\n\r\nU;Q1;d;a;;;\r\n", {{0, 3, true, false}},
-         crlf({"", "", "U;Q1;d;a;" + kStamp + ";;"}), 3},
-        {"hostLinesAfterTheGridKept", crlf({line, line, "H;NEW1;x;;;;", "H;NEW2;x;;;;"}), {{0, 2, false, true}},
-         crlf({line, "U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;", "H;NEW1;x;;;;", "H;NEW2;x;;;;"}), 2},
-        {"rowsStampTheirOwnLines", crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;", "C;Q1;d;a;;;"}),
+        {"crAloneEndsLineAndBecomesCrLf",
+         "A;Q1;d;a;;;\rB;Q2;d;a;;;\r",
+         {{0, 2, true, false}},
+         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;"}),
+         1},
+        {"lfInsideLineKept",
+         "A;Q1;x\ny;a;;;\r\nB;\n;\r\n",
+         {{0, 1, true, false}},
+         crlf({"A;Q1;x\ny;a;" + kStamp + ";;", "B;\n;"}),
+         1},
+        {"nulAndHighBytesPassThrough",
+         crlf({high, high}),
+         {{0, 2, false, true}},
+         crlf({high, nulAndHigh + kStamp + ";1;"}),
+         2},
+        {"lastLineWithoutEndingGetsCrLf",
+         "A;Q1;d;a;;;\r\nB;Q2;d;a;;;",
+         {{0, 2, false, true}},
+         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;" + kStamp + ";"}),
+         2},
+        {"blankLinesCountInTheNumbering",
+         "\r\n\r\nU;Q1;d;a;;;\r\n",
+         {{0, 3, true, false}},
+         crlf({"", "", "U;Q1;d;a;" + kStamp + ";;"}),
+         3},
+        {"hostLinesAfterTheGridKept",
+         crlf({line, line, "H;NEW1;x;;;;", "H;NEW2;x;;;;"}),
+         {{0, 2, false, true}},
+         crlf({line, "U;Q1ABC;200503141230;a;;" + kStamp + ";14074000;b;c;M;", "H;NEW1;x;;;;", "H;NEW2;x;;;;"}),
+         2},
+        {"rowsStampTheirOwnLines",
+         crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;", "C;Q1;d;a;;;"}),
          {{0, 3, false, true}, {1, 1, true, false}},
-         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;", "C;Q1;d;a;;" + kStamp + ";"}), 1},
-        {"rowBeyondRowcountNeverStamped", crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;"}),
-         {{0, 1, true, false}, {1, 2, true, true}}, crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}), 1, 1},
-        {"noTickStillRewritesTheEndings", "A;Q1;d;a;;;\rB;Q2;d;a;;;", {{0, 1, false, false}},
-         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"}), 1},
-        {"untickedRowIsNotChecked", crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;"}), {{0, 2, false, false}, {1, 1, true, false}},
-         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}), 1, -1, "B;Q1;d;a;20000101;;"},
+         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;", "C;Q1;d;a;;" + kStamp + ";"}),
+         1},
+        {"rowBeyondRowcountNeverStamped",
+         crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;"}),
+         {{0, 1, true, false}, {1, 2, true, true}},
+         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}),
+         1,
+         1},
+        {"noTickStillRewritesTheEndings",
+         "A;Q1;d;a;;;\rB;Q2;d;a;;;",
+         {{0, 1, false, false}},
+         crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"}),
+         1},
+        {"untickedRowIsNotChecked",
+         crlf({"A;Q1;d;a;;;", "B;Q1;d;a;;;"}),
+         {{0, 2, false, false}, {1, 1, true, false}},
+         crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q1;d;a;;;"}),
+         1,
+         -1,
+         "B;Q1;d;a;20000101;;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,8 +354,13 @@ TEST(SaveQslMarks, HostWritingDuringTheSave) {
          hostLine + log, true, 6},
         // Before the marker, before the zeros that reserve the growth and before the rewrite.
         {"appendingAtEveryStepKeepsEveryLine", When::AtEveryWrite, 100, append, {}, false, 3},
-        {"rewritingEveryTimeGivesUp", When::BeforeTheLastLook, 100,
-         [](const std::string& now) { return (now[0] == 'A' ? "Z" : "A") + now.substr(1); }, {}, true, 15},
+        {"rewritingEveryTimeGivesUp",
+         When::BeforeTheLastLook,
+         100,
+         [](const std::string& now) { return (now[0] == 'A' ? "Z" : "A") + now.substr(1); },
+         {},
+         true,
+         15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,9 +369,9 @@ TEST(SaveQslMarks, HostWritingDuringTheSave) {
         f.show(0, 2, true, false);
         int written = 0;
         f.files.before = [&](Op op, const std::filesystem::path& p) {
-            const bool now = c.when == When::BeforeTheLastLook ? op == Op::OpenWrite && p == f.marker()
-                                                               : (op == Op::OpenWrite && p == f.marker()) ||
-                                                                     (op == Op::Write && p == f.log());
+            const bool now = c.when == When::BeforeTheLastLook
+                                 ? op == Op::OpenWrite && p == f.marker()
+                                 : (op == Op::OpenWrite && p == f.marker()) || (op == Op::Write && p == f.log());
             if (!now || written >= c.writesByHost) return;
             ++written;
             auto mtime = std::filesystem::last_write_time(f.log());
@@ -384,15 +436,15 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
         const char* name;
         At at;
         Does does;
-        std::string expected;     // the log afterwards; empty: none at its path
-        const char* message;      // a text the message holds; none: saved without one
+        std::string expected;  // the log afterwards; empty: none at its path
+        const char* message;   // a text the message holds; none: saved without one
         bool markerStays;
     };
     const std::vector<Case> cases = {
         {"replacedBeforeTheWriteIsSavedOnTheNewFile", At::LastLook, Does::ReplaceWithACopy, saved + hostLine, nullptr,
          false},
-        {"replacedJustBeforeTheFirstWriteIsSavedOnTheNewFile", At::FirstWrite, Does::ReplaceWithACopy,
-         saved + hostLine, nullptr, false},
+        {"replacedJustBeforeTheFirstWriteIsSavedOnTheNewFile", At::FirstWrite, Does::ReplaceWithACopy, saved + hostLine,
+         nullptr, false},
         {"replacedOnceWrittenIsSavedOnTheNewFile", At::LogFlushed, Does::ReplaceWithACopy, saved + hostLine, nullptr,
          false},
         {"appendedJustBeforeTheFirstWriteIsKept", At::FirstWrite, Does::Append, saved + hostLine, nullptr, false},

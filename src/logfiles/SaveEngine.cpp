@@ -182,10 +182,10 @@ private:
 enum class Ending { None, CrLf, Cr };
 
 struct Pass {
-    bool read = false;       // read to the end; temp.dat written and flushed when there is a change
-    SaveFailure stop;        // why the pass stopped
-    FileStatus before;       // the log as the pass found it
-    SaveMarker marker;       // when there is a change
+    bool read = false;  // read to the end; temp.dat written and flushed when there is a change
+    SaveFailure stop;   // why the pass stopped
+    FileStatus before;  // the log as the pass found it
+    SaveMarker marker;  // when there is a change
     bool changes = false;
     std::uint32_t oldCrc = 0;  // of the bytes read
     Ending ending = Ending::None;
@@ -298,10 +298,10 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
     }
     pass.read = true;
     pass.oldCrc = oldCrc.value();
-    pass.ending = oldSize == 0 ? Ending::None
-                  : last[1] == '\r' ? Ending::Cr
+    pass.ending = oldSize == 0                                         ? Ending::None
+                  : last[1] == '\r'                                    ? Ending::Cr
                   : oldSize >= 2 && last[0] == '\r' && last[1] == '\n' ? Ending::CrLf
-                                                                        : Ending::None;
+                                                                       : Ending::None;
     pass.changes = text.opened();
     if (pass.changes) {
         SaveMarker& m = pass.marker;
@@ -349,11 +349,11 @@ bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason) {
 // --- finishing from the marker --------------------------------------------------------------
 
 enum class Finish {
-    Done,         // the log holds the new text and every host byte; the marker is gone
-    Replaced,     // the path led to another file once the log was written: the marker is gone
-    Unfinished,   // nothing was written, or what was written is taken back; files are left alone
-    Pending,      // the log may be torn; the marker stands
-    Disturbed,    // written, but another program wrote into it or cut it meanwhile; the marker stands
+    Done,        // the log holds the new text and every host byte; the marker is gone
+    Replaced,    // the path led to another file once the log was written: the marker is gone
+    Unfinished,  // nothing was written, or what was written is taken back; files are left alone
+    Pending,     // the log may be torn; the marker stands
+    Disturbed,   // written, but another program wrote into it or cut it meanwhile; the marker stands
 };
 
 struct Finished {
@@ -376,12 +376,12 @@ std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_
     Zeros z;
     std::uint64_t at = from;
     bool ok = readRange(log, from, to, reason, [&](std::string_view b) {
-            for (char c : b) {
-                ++at;
-                if (c == '\0' && ++z.count == wanted) z.endOfWanted = at;
-            }
-            return true;
-        });
+        for (char c : b) {
+            ++at;
+            if (c == '\0' && ++z.count == wanted) z.endOfWanted = at;
+        }
+        return true;
+    });
     if (!ok) return std::nullopt;
     return z;
 }
@@ -406,7 +406,8 @@ std::optional<bool> rewriteBegun(InputFile& log, InputFile& temp, const SaveMark
     std::string x, here;
     x.reserve(static_cast<std::size_t>(g));
     here.reserve(static_cast<std::size_t>(g));
-    if (!readRange(temp, m.tempNewText() - g, m.tempNewText(), reason, [&](std::string_view b) { return x += b, true; }) ||
+    if (!readRange(temp, m.tempNewText() - g, m.tempNewText(), reason,
+                   [&](std::string_view b) { return x += b, true; }) ||
         !readRange(log, m.oldSize, m.newSize, reason, [&](std::string_view b) { return here += b, true; })) {
         return std::nullopt;
     }
@@ -430,15 +431,15 @@ std::optional<SaveFailure> moveHostBytes(Files& files, const SavePaths& p, SaveM
     bool written = true;
     std::string host;
     bool read = readRange(log, m.oldSize, end, &reason, [&](std::string_view b) {
-            host.clear();
-            for (char c : b) {
-                if (c != '\0') host += c;
-            }
-            crc.update(host);
-            count += host.size();
-            written = out->write(host.data(), host.size());
-            return written;
-        });
+        host.clear();
+        for (char c : b) {
+            if (c != '\0') host += c;
+        }
+        crc.update(host);
+        count += host.size();
+        written = out->write(host.data(), host.size());
+        return written;
+    });
     if (!written || !out->sync() || !out->close()) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
     if (!read) return failure(SaveProblem::CannotReadLog, p.log, reason);
     // Zero bytes in the host's lines would have been taken for the reservation's.
@@ -478,7 +479,8 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
         if (part.from >= part.to) continue;
         if (!h.write->seek(part.from)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
         bool writeFailed = false;
-        bool read = readRange(temp, part.from - m.firstChange, part.to - m.firstChange, &reason, [&](std::string_view b) {
+        bool read =
+            readRange(temp, part.from - m.firstChange, part.to - m.firstChange, &reason, [&](std::string_view b) {
                 part.written.update(b);
                 writeFailed = !h.write->write(b.data(), b.size());
                 return !writeFailed;
@@ -529,7 +531,9 @@ Finished finishFromMarker(Files& files, const SavePaths& p, SaveMarker& m, LogHa
         return now.exists ? now.size : files.status(p.log).size;
     };
     const std::uint64_t size = sizeNow();
-    auto changedSince = [&](bool blocks) { return unfinishedFinish(failure(SaveProblem::LogChangedSince, p.log), blocks); };
+    auto changedSince = [&](bool blocks) {
+        return unfinishedFinish(failure(SaveProblem::LogChangedSince, p.log), blocks);
+    };
     auto unreadable = [&](const fs::path& path) {
         return unfinishedFinish(failure(SaveProblem::FilesUnreadable, path, reason), true);
     };
@@ -582,7 +586,8 @@ Finished finishFromMarker(Files& files, const SavePaths& p, SaveMarker& m, LogHa
                 return unfinishedFinish(failure(SaveProblem::CannotWriteLog, p.log, h.append->error()), true);
             }
             zeros = countZeros(*h.read, m.oldSize, sizeNow(), g, &reason);
-            if (!zeros || zeros->count < g) return unfinishedFinish(failure(SaveProblem::FilesNotComparable, p.log), true);
+            if (!zeros || zeros->count < g)
+                return unfinishedFinish(failure(SaveProblem::FilesNotComparable, p.log), true);
         }
         end = zeros->endOfWanted;
     }
@@ -617,7 +622,9 @@ std::optional<std::uint64_t> firstDifference(InputFile& a, InputFile& b, std::ui
     return to;
 }
 
-RecoveryResult unfinished(SaveFailure why, bool blocks = true) { return {Recovery::Unfinished, std::move(why), blocks}; }
+RecoveryResult unfinished(SaveFailure why, bool blocks = true) {
+    return {Recovery::Unfinished, std::move(why), blocks};
+}
 
 // Its temp.dat holds the whole new text, and it wrote the log's growth first, then the rest
 // in place: the log is old, partly grown, half rewritten or complete, unless someone changed
@@ -657,13 +664,15 @@ RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker&
         if (!ours) return unfinished(failure(SaveProblem::LogChangedSince, p.log));
         auto out = files.openWrite(p.log, WriteMode::Keep, &reason);
         if (!out) return unfinished(failure(SaveProblem::CannotWriteLog, p.log, reason));
-        bool wrote = out->seek(m.firstChange) &&
-                     readRange(*tempIn, m.firstChange, m.newSize, &reason, [&](std::string_view b) { return out->write(b.data(), b.size()); });
+        bool wrote =
+            out->seek(m.firstChange) && readRange(*tempIn, m.firstChange, m.newSize, &reason,
+                                                  [&](std::string_view b) { return out->write(b.data(), b.size()); });
         if (!wrote || !out->sync() || !out->close()) {
             return unfinished(failure(SaveProblem::CannotWriteLog, p.log, out->error()));
         }
     }
-    if (!removeSaveMarker(files, p, &reason)) return unfinished(failure(SaveProblem::MarkerNotRemoved, p.marker, reason));
+    if (!removeSaveMarker(files, p, &reason))
+        return unfinished(failure(SaveProblem::MarkerNotRemoved, p.marker, reason));
     return {Recovery::Finished, {}, false};
 }
 
@@ -747,8 +756,9 @@ LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, cons
         if (pass.ending == Ending::None) return LogChange::Rewritten;
         if (pass.ending == Ending::Cr) {
             char next = 0;
-            bool joins = !readRange(log, read, read + 1, nullptr, [&](std::string_view b) { return next = b[0], true; }) ||
-                         next == '\n';
+            bool joins =
+                !readRange(log, read, read + 1, nullptr, [&](std::string_view b) { return next = b[0], true; }) ||
+                next == '\n';
             if (joins) return LogChange::Rewritten;
         }
     }
@@ -763,24 +773,25 @@ bool takeBackZeros(LogHandles& h, const SaveMarker& m) {
     if (now.size <= m.oldSize) return true;
     std::uint64_t lastHostByte = m.oldSize, zeros = 0, at = m.oldSize;
     bool read = readRange(*h.read, m.oldSize, now.size, nullptr, [&](std::string_view b) {
-            for (char c : b) {
-                ++at;
-                if (c == '\0') {
-                    ++zeros;
-                } else if (zeros > 0) {
-                    return false;  // zeros with host bytes behind them
-                } else {
-                    lastHostByte = at;
-                }
+        for (char c : b) {
+            ++at;
+            if (c == '\0') {
+                ++zeros;
+            } else if (zeros > 0) {
+                return false;  // zeros with host bytes behind them
+            } else {
+                lastHostByte = at;
             }
-            return true;
-        });
+        }
+        return true;
+    });
     if (!read) return false;
     // The cut must not take a line appended since the look: look again right before it.
     return zeros == 0 || (h.read->status().size == now.size && h.write->truncate(lastHostByte));
 }
 
-SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits) {
+SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname,
+                      const std::vector<LineEdit>& edits) {
     // temp.dat may be the only full copy of an unfinished save's text: finish that first.
     RecoveryResult pending = finishPendingLocked(files, p.folder);
     if (pending.outcome == Recovery::Unfinished) {
@@ -788,15 +799,16 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
         // The log holds nothing of that save; the start reported it already.
         files.removeFile(p.marker, nullptr);
     }
-    if (!edits.empty() && edits.front().line < 1) return result(SaveOutcome::Stopped, lineChanged(p, edits.front().line));
+    if (!edits.empty() && edits.front().line < 1)
+        return result(SaveOutcome::Stopped, lineChanged(p, edits.front().line));
 
     SaveFailure lastChange;
     std::optional<std::int64_t> lineAfterLast;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         LogHandles h;
         if (auto why = openLog(files, p, h)) {
-            return result(why->what == SaveProblem::CannotReadLog ? SaveOutcome::Stopped : SaveOutcome::LeftAsItWas, *why,
-                          lineAfterLast);
+            return result(why->what == SaveProblem::CannotReadLog ? SaveOutcome::Stopped : SaveOutcome::LeftAsItWas,
+                          *why, lineAfterLast);
         }
         if (handlesDisagree(h)) {
             lastChange = failure(SaveProblem::LogKeptChanging, p.log);
@@ -816,7 +828,8 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
         if (!writeSaveMarker(files, p, m, &reason)) {
             files.removeFile(p.marker, nullptr);
             files.removeFile(p.temp, nullptr);
-            return result(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteFile, p.marker, reason), lineAfterLast);
+            return result(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteFile, p.marker, reason),
+                          lineAfterLast);
         }
         if (LogChange change = changeSinceRead(files, p, *h.read, pass); change != LogChange::None) {
             removeSaveMarker(files, p, nullptr);
@@ -883,8 +896,8 @@ SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string&
     return saveLocked(files, p, logname, edits);
 }
 
-SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname, const std::vector<LogEdit>& edits,
-                     std::string_view stamp) {
+SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname,
+                     const std::vector<LogEdit>& edits, std::string_view stamp) {
     // One edit a line, its stamps in row order: field 5 of the first row goes in first. Rows
     // that show one line with different texts cannot all be right.
     std::vector<LogEdit> sorted = edits;

@@ -79,7 +79,7 @@ FileStatus statusOf(const struct stat& st) {
 }
 
 FileStatus statusOf(int fd) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return {};
     return statusOf(st);
 }
@@ -259,7 +259,7 @@ private:
 };
 
 int lockByte(int fd, int command) {
-    struct flock range{};
+    struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = kLockedByte;
@@ -276,7 +276,7 @@ LockAttempt tryLock(const fs::path& path, std::string* reason) {
     // The holder empties the file to write its id: through a link that would empty another.
     int fd = openRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, false, reason);
     if (fd < 0) return attempt;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_nlink != 1) {
         if (reason) *reason = "A link to another file, which Pelmar does not empty";
         ::close(fd);

@@ -226,8 +226,8 @@ std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* re
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
     // Only a file that Pelmar writes anew is ever created: never the log. A handle that may
     // only append writes at the end, in one piece, whatever another program appended.
-    const DWORD access = (mode == WriteMode::Append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE) |
-                         FILE_READ_ATTRIBUTES;
+    const DWORD access =
+        (mode == WriteMode::Append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE) | FILE_READ_ATTRIBUTES;
     HANDLE h = openRegular(path, access, mode == WriteMode::Truncate, mode == WriteMode::Truncate, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsOutput>(h);
