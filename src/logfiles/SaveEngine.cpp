@@ -298,10 +298,8 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
     }
     pass.read = true;
     pass.oldCrc = oldCrc.value();
-    pass.ending = oldSize == 0                                         ? Ending::None
-                  : last[1] == '\r'                                    ? Ending::Cr
-                  : oldSize >= 2 && last[0] == '\r' && last[1] == '\n' ? Ending::CrLf
-                                                                       : Ending::None;
+    if (oldSize > 0 && last[1] == '\r') pass.ending = Ending::Cr;
+    if (oldSize >= 2 && last[0] == '\r' && last[1] == '\n') pass.ending = Ending::CrLf;
     pass.changes = text.opened();
     if (pass.changes) {
         SaveMarker& m = pass.marker;
