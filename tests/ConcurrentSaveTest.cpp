@@ -4,13 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "logfiles/SaveEngine.h"
@@ -112,26 +105,12 @@ TEST(ConcurrentSave, TwoWindowsSavingTogetherLoseNothing) {
 // log opened for appending, until told to stop; then says how many it wrote.
 [[noreturn]] void appendLikeTheLogger(const std::string& part) {
     const fs::path folder = pathOfName(part.substr(part.find(' ') + 1));
-    const fs::path log = folder / "MixW2.log";
-#ifdef _WIN32
-    HANDLE h = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) testing::exitChild(5);
-    auto append = [h](const std::string& line) {
-        DWORD n = 0;
-        return WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &n, nullptr) && n == line.size();
-    };
-#else
-    int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0) testing::exitChild(5);
-    auto append = [fd](const std::string& line) {
-        return ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    };
-#endif
+    testing::Appender logger(folder / "MixW2.log", 7);  // reading, writing and deleting
+    if (!logger.opened()) testing::exitChild(5);
     int n = 0;
     writeFile(folder / "ready", "");
     while (!fs::exists(folder / "stop")) {
-        if (!append(qso("HOST" + std::to_string(n), n) + "\r\n")) testing::exitChild(6);
+        if (!logger.append(qso("HOST" + std::to_string(n), n) + "\r\n")) testing::exitChild(6);
         ++n;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

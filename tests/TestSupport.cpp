@@ -2,9 +2,38 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace pelmar::testing {
+
+#ifdef _WIN32
+Appender::Appender(const fs::path& path, unsigned long windowsSharing) {
+    HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, static_cast<DWORD>(windowsSharing), nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) handle_ = h;
+}
+Appender::~Appender() {
+    if (handle_) CloseHandle(handle_);
+}
+bool Appender::opened() const { return handle_ != nullptr; }
+bool Appender::append(const std::string& bytes) {
+    DWORD n = 0;
+    return handle_ && WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
+           n == bytes.size();
+}
+#else
+Appender::Appender(const fs::path& path, unsigned long) : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+Appender::~Appender() {
+    if (fd_ >= 0) ::close(fd_);
+}
+bool Appender::opened() const { return fd_ >= 0; }
+bool Appender::append(const std::string& bytes) {
+    return fd_ >= 0 && ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+#endif
 
 void writeHiddenFile(const fs::path& path, const std::string& bytes) {
     writeFile(path, bytes);

@@ -56,6 +56,23 @@ inline std::string readFile(const fs::path& path) {
 // where such a name is an ordinary one, by the hidden attribute.
 void writeHiddenFile(const fs::path& path, const std::string& bytes);
 
+// A file opened for appending as a logging program opens its log: each append is one write
+// that lands at the end, whatever others wrote. On Windows with the sharing given (by
+// default reading and writing, not deleting).
+class Appender {
+public:
+    explicit Appender(const fs::path& path, unsigned long windowsSharing = 3);
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+    ~Appender();
+    bool opened() const;
+    bool append(const std::string& bytes);
+
+private:
+    void* handle_ = nullptr;  // Windows
+    int fd_ = -1;             // POSIX
+};
+
 // Makes link a symbolic link to target; false where the system makes none (Windows for a
 // user without the right, Wine), a failure of the test for any other reason.
 bool makeSymlink(const fs::path& target, const fs::path& link);
