@@ -47,10 +47,14 @@ TEST(SortedListBox, KeepsItemsInByteOrder) {
         {"manyTricky", tricky(1, 20000)},
         {"manyTrickyWithLongTexts", tricky(2, 9000)},
         {"manyCalls", {}},
+        // An odd count, so that the halves sorted apart differ in size.
+        {"manyEqual", std::vector<std::string>(5001, "DL1ABC")},
+        {"manySharingEightBytes", {}},
     };
     cases[5].texts.push_back(huger);
     cases[5].texts.push_back(huge);
     for (int i = 0; i < 30000; ++i) cases[6].texts.push_back("DL" + std::to_string(i * 7919 % 10007) + "ABC");
+    for (int i = 0; i < 9001; ++i) cases[8].texts.push_back("DL1ABCD/" + std::to_string(i * 7919 % 101));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> expected = c.texts;

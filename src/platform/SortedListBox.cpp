@@ -1,6 +1,7 @@
 #include "platform/SortedListBox.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -29,6 +30,59 @@ bool textBefore(std::string_view x, std::string_view y) {
     if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();
     return x.substr(8) < y.substr(8);
 }
+
+// Sorts items by their 64-bit keys with a spare array of half of them, not of all of them,
+// which would double the list's memory while it is sorted: each half is sorted least
+// significant digit first, sixteen bits a digit, through the spare array, then the first
+// half is moved there and the halves are merged back. Equal keys may change their order.
+template <class T>
+class KeySortOf {
+public:
+    void operator()(T* a, std::size_t n) {
+        const std::size_t half = n / 2;
+        spare_.resize(n - half);
+        byDigits(a, half);
+        byDigits(a + half, n - half);
+        std::copy(a, a + half, spare_.data());
+        // The merged items never reach the second half's next unmerged item.
+        const T* x = spare_.data();
+        const T* xEnd = x + half;
+        const T* y = a + half;
+        const T* yEnd = a + n;
+        T* out = a;
+        while (x != xEnd && y != yEnd) *out++ = y->key < x->key ? *y++ : *x++;
+        std::copy(x, xEnd, out);
+    }
+
+private:
+    // A digit all items share is passed over.
+    void byDigits(T* a, std::size_t n) {
+        constexpr int kDigits = 4;
+        constexpr std::size_t kValues = 1 << 16;
+        counts_.assign(kDigits * kValues, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int d = 0; d < kDigits; ++d) ++counts_[d * kValues + ((a[i].key >> (16 * d)) & (kValues - 1))];
+        }
+        T* from = a;
+        T* to = spare_.data();
+        for (int d = 0; d < kDigits; ++d) {
+            std::uint32_t* count = &counts_[d * kValues];
+            if (std::find(count, count + kValues, static_cast<std::uint32_t>(n)) != count + kValues) continue;
+            std::uint32_t start = 0;
+            for (std::size_t v = 0; v < kValues; ++v) {
+                const std::uint32_t items = count[v];
+                count[v] = start;
+                start += items;
+            }
+            for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (16 * d)) & (kValues - 1)]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != a) std::copy(from, from + n, a);
+    }
+
+    std::vector<T> spare_;
+    std::vector<std::uint32_t> counts_;
+};
 
 }  // namespace
 
@@ -83,31 +137,9 @@ void SortedListBox::ensureSorted() const {
         std::sort(items_.begin(), items_.end(), less);
         return;
     }
-    // Least significant digit first, sixteen bits at a time; a digit all items share is
-    // passed over. Stable, so equal keys keep the order they were added in.
-    constexpr int kDigits = 4;
-    constexpr std::size_t kValues = 1 << 16;
-    std::vector<std::uint32_t> counts(kDigits * kValues);
-    for (const Item& item : items_) {
-        for (int d = 0; d < kDigits; ++d) ++counts[d * kValues + ((item.key >> (16 * d)) & (kValues - 1))];
-    }
-    auto other = std::make_unique_for_overwrite<Item[]>(n);
-    Item* from = items_.data();
-    Item* to = other.get();
-    for (int d = 0; d < kDigits; ++d) {
-        std::uint32_t* count = &counts[d * kValues];
-        if (std::find(count, count + kValues, static_cast<std::uint32_t>(n)) != count + kValues) continue;
-        std::uint32_t start = 0;
-        for (std::size_t v = 0; v < kValues; ++v) {
-            const std::uint32_t items = count[v];
-            count[v] = start;
-            start += items;
-        }
-        for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (16 * d)) & (kValues - 1)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != items_.data()) std::copy(from, from + n, items_.data());
-    // Items with equal keys are equal texts, unless their lengths differ or pass eight bytes.
+    KeySortOf<Item>{}(items_.data(), n);
+    // Items with equal keys are equal texts unless their lengths differ or pass eight bytes;
+    // only a run that holds different texts, and is not in order already, is sorted again.
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         bool same = true;
@@ -115,7 +147,8 @@ void SortedListBox::ensureSorted() const {
         for (; j < n && items_[j].key == items_[i].key; ++j) {
             same = same && first.size() <= 8 && text(items_[j]).size() == first.size();
         }
-        if (!same) std::sort(items_.data() + i, items_.data() + j, less);
+        Item* run = items_.data();
+        if (!same && !std::is_sorted(run + i, run + j, less)) std::sort(run + i, run + j, less);
         i = j;
     }
 }
