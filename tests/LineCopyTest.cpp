@@ -32,8 +32,15 @@ private:
     std::size_t room_;
 };
 
+// Keeps the lines it is given.
+class LineList : public LineSink {
+public:
+    void line(std::string_view text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
 // The line-by-line copy that copyLines must agree with.
-LineCopy reference(const std::string& text, std::string& written) {
+LineCopy reference(const std::string& text, std::string& written, std::vector<std::string>* lines = nullptr) {
     MemoryInput input(text, 4096);
     MemoryOutput output;
     LineReader reader(input);
@@ -41,6 +48,7 @@ LineCopy reference(const std::string& text, std::string& written) {
     LineCopy copy;
     std::string_view line;
     while (reader.next(line)) {
+        if (lines) lines->emplace_back(line);
         writer.writeLine(line);
         copy.anyLine = true;
         copy.lastLine.assign(line);
@@ -83,15 +91,18 @@ TEST(CopyLines, WritesWhatLineByLineCopyingWrites) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string expectedText;
-        const LineCopy expected = reference(c.text, expectedText);
+        std::vector<std::string> expectedLines;
+        const LineCopy expected = reference(c.text, expectedText, &expectedLines);
         // Every piece size moves a CR LF pair and a lone CR across a read somewhere.
         for (std::size_t piece : {1, 2, 3, 7, 1000, 1 << 20}) {
             for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4096},
                                       LineReader::kBlockSize}) {
                 MemoryInput input(c.text, piece);
                 MemoryOutput output;
-                const LineCopy copy = copyLines(input, &output, block);
+                LineList seen;
+                const LineCopy copy = copyLines(input, &output, block, &seen);
                 EXPECT_EQ(output.text, expectedText) << "piece " << piece << " block " << block;
+                EXPECT_EQ(seen.lines, expectedLines) << "piece " << piece << " block " << block;
                 EXPECT_EQ(copy.lastLine, expected.lastLine) << "piece " << piece << " block " << block;
                 EXPECT_EQ(copy.anyLine, expected.anyLine);
                 EXPECT_FALSE(copy.readFailed);

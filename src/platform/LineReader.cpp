@@ -101,9 +101,9 @@ bool LineWriter::flush() {
     return ok_;
 }
 
-LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize) {
+LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize, LineSink* sink) {
     LineCopy copy;
-    std::vector<char> buffer(std::max<std::size_t>(blockSize, 1));
+    const std::size_t block = std::max<std::size_t>(blockSize, 1);
     bool writing = output != nullptr;
     auto write = [&](const char* data, std::size_t size) {
         if (writing && size > 0 && !output->write(data, size)) {
@@ -111,74 +111,71 @@ LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize) 
             copy.writeFailed = true;
         }
     };
-    std::string tail;           // the line not ended yet
-    std::string lastEnded;      // the last line that was ended
-    bool crBeforeBlock = false; // the block before ended with a CR, so an LF here belongs to it
+    // The line not ended yet stays at the front, and the next read goes behind it. Lines are
+    // taken up to the last CR whose next byte has been read, so that a CR LF is never split.
+    std::vector<char> buffer(block);
+    std::vector<char> withLf;  // a block's lines when some end with a CR alone
+    std::size_t kept = 0;      // bytes of the line not ended yet
+    std::size_t searched = 0;  // of them, those known to hold no CR
     for (;;) {
-        long long got = input.read(buffer.data(), buffer.size());
+        if (buffer.size() - kept < block / 2 + 1) buffer.resize(std::max(buffer.size() * 2, kept + block));
+        const long long got = input.read(buffer.data() + kept, buffer.size() - kept);
         if (got < 0) {
             copy.readFailed = true;
             break;
         }
-        if (got == 0) break;
+        const bool atEnd = got == 0;
         const char* b = buffer.data();
-        const auto n = static_cast<std::size_t>(got);
-        std::size_t lineStart = 0;  // where the first line that begins in this block begins
-        if (crBeforeBlock) {
-            crBeforeBlock = false;
-            if (b[0] == '\n') {
-                lineStart = 1;
-            } else {
-                write("\n", 1);
-            }
-        }
-        std::size_t written = 0;
-        std::size_t lastCr = n;
-        for (std::size_t from = lineStart; from < n;) {
+        const std::size_t n = kept + static_cast<std::size_t>(got);
+        std::size_t start = 0;    // where the next line begins
+        std::size_t written = 0;  // of the lines taken, the bytes gone into withLf
+        std::size_t lastStart = 0, lastEnd = 0;
+        bool ended = false;
+        withLf.clear();
+        for (std::size_t from = searched; from < n;) {
             const auto* cr = static_cast<const char*>(std::memchr(b + from, '\r', n - from));
             if (!cr) break;
             const auto at = static_cast<std::size_t>(cr - b);
-            lastCr = at;
-            if (at + 1 == n) {
-                crBeforeBlock = true;
-            } else if (b[at + 1] != '\n') {
-                write(b + written, at + 1 - written);
-                write("\n", 1);
-                written = at + 1;
+            if (at + 1 == n && !atEnd) break;  // its LF, if any, comes with the next read
+            if (sink) sink->line({b + start, at - start});
+            lastStart = start;
+            lastEnd = at;
+            ended = true;
+            std::size_t next = at + 1;
+            if (next < n && b[next] == '\n') {
+                ++next;
+            } else {
+                withLf.insert(withLf.end(), b + written, b + next);
+                withLf.push_back('\n');
+                written = next;
             }
-            from = at + 1;
+            start = from = next;
         }
-        write(b + written, n - written);
-        if (lastCr == n) {
-            tail.append(b + lineStart, n - lineStart);
-            continue;
-        }
-        // The last line ended in this block, and where it began.
-        std::size_t begin = lastCr;
-        while (begin > lineStart && b[begin - 1] != '\r') --begin;
-        if (begin > lineStart && b[begin] == '\n') ++begin;
-        if (begin == lineStart) {
-            lastEnded = std::move(tail);
-            lastEnded.append(b + lineStart, lastCr - lineStart);
+        if (withLf.empty()) {
+            write(b, start);
         } else {
-            lastEnded.assign(b + begin, lastCr - begin);
+            withLf.insert(withLf.end(), b + written, b + start);
+            write(withLf.data(), withLf.size());
         }
-        copy.anyLine = true;
-        std::size_t next = lastCr + 1;
-        if (next < n && b[next] == '\n') ++next;
-        tail.assign(b + next, n - next);
-    }
-    if (copy.readFailed) {
-        copy.lastLine = std::move(lastEnded);
-        return copy;
-    }
-    if (crBeforeBlock) write("\n", 1);
-    if (!tail.empty()) {
-        write("\r\n", 2);
-        copy.anyLine = true;
-        copy.lastLine = std::move(tail);
-    } else {
-        copy.lastLine = std::move(lastEnded);
+        if (ended) {
+            copy.anyLine = true;
+            copy.lastLine.assign(b + lastStart, lastEnd - lastStart);
+        }
+        kept = n - start;
+        if (atEnd) {
+            // What is left is a last line without ending.
+            if (kept > 0) {
+                if (sink) sink->line({b + start, kept});
+                write(b + start, kept);
+                write("\r\n", 2);
+                copy.anyLine = true;
+                copy.lastLine.assign(b + start, kept);
+            }
+            break;
+        }
+        std::memmove(buffer.data(), b + start, kept);
+        // Only a CR held back for its LF can stand in what is left, as its last byte.
+        searched = kept > 0 && buffer[kept - 1] == '\r' ? kept - 1 : kept;
     }
     return copy;
 }

@@ -71,12 +71,23 @@ struct LineCopy {
     bool writeFailed = false;  // the reason is in the output's error()
 };
 
+// Receives the lines that copyLines reads, in order, each without its ending.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    // `text` is valid only during the call.
+    virtual void line(std::string_view text) = 0;
+};
+
 // Writes every line of `input` to `output`, each followed by CR LF: the bytes that writing
 // LineReader's lines through LineWriter gives, copied block by block instead of line by
-// line. A lone CR gains an LF and a last line without ending gets CR LF; nothing else
-// changes. With no output, or once a write has failed, it only reads on, so that lastLine
-// is the file's last line. Stops at a read failure.
-LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize = LineReader::kBlockSize);
+// line, also where lines end with a CR alone (each block is written at once, its lone CRs
+// given their LF on the way). A lone CR gains an LF and a last line without ending gets
+// CR LF; nothing else changes. Each line also goes to `sink`, when there is one. With no
+// output, or once a write has failed, it only reads on, so that lastLine is the file's last
+// line. Stops at a read failure.
+LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize = LineReader::kBlockSize,
+                   LineSink* sink = nullptr);
 
 // Every line of a file, for small files and tests. Empty with *reason set on failure.
 bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason);
