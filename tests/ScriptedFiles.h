@@ -17,10 +17,11 @@ namespace pelmar::testing {
 // The real disk on a script: a hook runs before every file operation, writes can go to the
 // disk in small pieces, and failures are injected by path. Every operation that changes a
 // file (open for writing, each piece written, seek, truncate, sync, close, remove, folder
-// sync) is one change, counted in `changes`, so a test can stop the process between any two.
+// sync, folder creation, rename) is one change, counted in `changes`, so a test can stop the
+// process between any two, or drop every change from one of them on.
 class ScriptedFiles : public Files {
 public:
-    enum class Op { OpenRead, Status, OpenWrite, Write, Seek, Truncate, Sync, Close, Remove, SyncFolder };
+    enum class Op { OpenRead, Status, OpenWrite, Write, Seek, Truncate, Sync, Close, Remove, SyncFolder, CreateFolder, Rename };
 
     struct WriteFailure {
         std::uint64_t afterBytes;  // counted over every write to the path since the test began
@@ -32,6 +33,9 @@ public:
     std::function<void(Op, const fs::path&)> before;
     std::size_t piece = 0;  // when above 0, writes reach the disk in pieces of at most this size
     bool realSync = true;   // false: syncs count as changes but do not wait for the disk
+    // From this change on every change is dropped: it reports success and leaves the disk as
+    // it was, as if the process had been killed there. Reads still see the disk.
+    int dropFrom = -1;
 
     std::map<fs::path, int> failOpenRead;
     std::map<fs::path, int> failOpenWrite;
@@ -39,6 +43,8 @@ public:
     std::map<fs::path, int> failSync;
     std::set<fs::path> failRemove;
     std::optional<std::string> lockedBy;  // another window holds every lock, with this process id
+    std::map<fs::path, int> failRename;                // by the new name
+    std::map<fs::path, std::uint64_t> failReadAfter;   // reads of the path fail after so many bytes
 
     int changes = 0;
     std::map<fs::path, std::uint64_t> bytesWritten;
@@ -48,13 +54,18 @@ public:
         look(Op::OpenRead, path);
         ++opened[path];
         if (auto it = failOpenRead.find(path); it != failOpenRead.end()) return fail(it->second, reason), nullptr;
-        return Files::openRead(path, reason);
+        auto real = Files::openRead(path, reason);
+        if (auto it = failReadAfter.find(path); real && it != failReadAfter.end()) {
+            return std::make_unique<Input>(std::move(real), it->second);
+        }
+        return real;
     }
 
     std::unique_ptr<OutputFile> openWrite(const fs::path& path, WriteMode mode, std::string* reason) override {
-        change(Op::OpenWrite, path);
+        const bool dropped = change(Op::OpenWrite, path);
         ++opened[path];
         if (auto it = failOpenWrite.find(path); it != failOpenWrite.end()) return fail(it->second, reason), nullptr;
+        if (dropped) return std::make_unique<Output>(*this, path, nullptr);
         auto real = Files::openWrite(path, mode, reason);
         if (!real) return nullptr;
         return std::make_unique<Output>(*this, path, std::move(real));
@@ -66,13 +77,13 @@ public:
     }
 
     bool removeFile(const fs::path& path, std::string* reason) override {
-        change(Op::Remove, path);
+        if (change(Op::Remove, path)) return true;
         if (failRemove.count(path)) return fail(EACCES, reason), false;
         return Files::removeFile(path, reason);
     }
 
     bool syncFolder(const fs::path& path, std::string* reason) override {
-        change(Op::SyncFolder, path);
+        if (change(Op::SyncFolder, path)) return true;
         return realSync ? Files::syncFolder(path, reason) : true;
     }
 
@@ -84,9 +95,42 @@ public:
         return busy;
     }
 
+    bool createFolder(const fs::path& path, std::string* reason) override {
+        if (change(Op::CreateFolder, path)) return true;
+        return Files::createFolder(path, reason);
+    }
+
+    bool renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) override {
+        if (change(Op::Rename, to)) return true;
+        if (auto it = failRename.find(to); it != failRename.end()) return fail(it->second, reason), false;
+        return Files::renameFile(from, to, replace, reason);
+    }
+
     static std::string reasonOf(int error) { return std::system_category().message(error); }
 
 private:
+    class Input : public InputFile {
+    public:
+        Input(std::unique_ptr<InputFile> real, std::uint64_t failAfter) : real_(std::move(real)), left_(failAfter) {}
+        long long read(char* buffer, std::size_t size) override {
+            if (left_ == 0) {
+                error_ = reasonOf(EIO);
+                return -1;
+            }
+            const long long n = real_->read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left_)));
+            if (n < 0) error_ = real_->error();
+            if (n > 0) left_ -= static_cast<std::uint64_t>(n);
+            return n;
+        }
+        std::string error() const override { return error_; }
+
+    private:
+        std::unique_ptr<InputFile> real_;
+        std::uint64_t left_;
+        std::string error_;
+    };
+
+    // With no real file, one whose opening was dropped: every change to it is dropped too.
     class Output : public OutputFile {
     public:
         Output(ScriptedFiles& files, fs::path path, std::unique_ptr<OutputFile> real)
@@ -95,7 +139,11 @@ private:
         bool write(const char* data, std::size_t size) override {
             while (size > 0) {
                 std::size_t n = files_.piece > 0 ? std::min(size, files_.piece) : size;
-                files_.change(Op::Write, path_);
+                if (files_.change(Op::Write, path_) || !real_) {
+                    data += n;
+                    size -= n;
+                    continue;
+                }
                 std::uint64_t& total = files_.bytesWritten[path_];
                 if (auto it = files_.failWrite.find(path_); it != files_.failWrite.end()) {
                     WriteFailure f = it->second;
@@ -115,15 +163,15 @@ private:
             return true;
         }
         bool seek(std::uint64_t offset) override {
-            files_.change(Op::Seek, path_);
+            if (files_.change(Op::Seek, path_) || !real_) return true;
             return keep(real_->seek(offset));
         }
         bool truncate(std::uint64_t size) override {
-            files_.change(Op::Truncate, path_);
+            if (files_.change(Op::Truncate, path_) || !real_) return true;
             return keep(real_->truncate(size));
         }
         bool sync() override {
-            files_.change(Op::Sync, path_);
+            if (files_.change(Op::Sync, path_) || !real_) return true;
             if (auto it = files_.failSync.find(path_); it != files_.failSync.end()) {
                 error_ = reasonOf(it->second);
                 return false;
@@ -131,7 +179,9 @@ private:
             return files_.realSync ? keep(real_->sync()) : true;
         }
         bool close() override {
-            files_.change(Op::Close, path_);
+            // A dropped close leaves the real file open until this object goes, which no
+            // change of the disk's content can tell apart.
+            if (files_.change(Op::Close, path_) || !real_) return true;
             return keep(real_->close());
         }
         FileStatus status() override { return real_->status(); }
@@ -152,9 +202,12 @@ private:
     void look(Op op, const fs::path& path) {
         if (before) before(op, path);
     }
-    void change(Op op, const fs::path& path) {
+    // True when the change is to be dropped.
+    bool change(Op op, const fs::path& path) {
         look(op, path);
+        const bool drop = dropFrom >= 0 && changes >= dropFrom;
         ++changes;
+        return drop;
     }
     static void fail(int error, std::string* reason) {
         if (reason) *reason = reasonOf(error);

@@ -9,6 +9,7 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,6 +24,8 @@ std::string systemReason(int err) { return std::system_category().message(err); 
 void setReason(std::string* reason, int err) {
     if (reason) *reason = systemReason(err);
 }
+
+constexpr std::string_view kNotAFileReason = "Not a file: a pipe, a device or a socket";
 
 int openNative(const fs::path& path, int flags) {
     int fd;
@@ -60,7 +63,7 @@ int openRegular(const fs::path& path, int flags, bool emptied, std::string* reas
     if (!err) return fd;
     if (fd >= 0) ::close(fd);
     if (reason) {
-        *reason = err == kNotAFile ? "Not a file: a pipe, a device or a socket"
+        *reason = err == kNotAFile ? std::string(kNotAFileReason)
                   : err == kLinked ? "A link to another file, which Pelmar does not empty"
                                    : systemReason(err);
     }
@@ -229,6 +232,32 @@ bool Files::removeFile(const fs::path& path, std::string* reason) {
     if (fs::remove(path, ec)) return true;
     if (reason) *reason = ec ? ec.message() : systemReason(ENOENT);
     return false;
+}
+
+bool Files::renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) {
+    if (replace) {
+        // As for opening: only a file is replaced, never a pipe or a device in its place.
+        struct stat st{};
+        if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            if (reason) *reason = S_ISDIR(st.st_mode) ? systemReason(EISDIR) : std::string(kNotAFileReason);
+            return false;
+        }
+        if (::rename(from.c_str(), to.c_str()) == 0) return true;
+        setReason(reason, errno);
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        setReason(reason, errno);
+        return false;
+    }
+    // A file system without that kind of rename: a second name made only where none stands.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
 bool Files::syncFolder(const fs::path& path, std::string* reason) {

@@ -103,6 +103,10 @@ public:
     // Files and folders of a folder except "." and ".."; hidden ones too when asked.
     virtual std::vector<FolderEntry> listFolder(const fs::path& path, bool hidden, std::string* reason);
     virtual bool removeFile(const fs::path& path, std::string* reason);
+    // Gives the file at `from` the name `to` in one step: at no moment is there neither the
+    // old file nor the new one at `to`. With replace false an existing `to` is never
+    // replaced, and the rename then fails.
+    virtual bool renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason);
     // Flushes a folder's entries to the disk, so a created or removed name survives a crash.
     virtual bool syncFolder(const fs::path& path, std::string* reason);
     // Takes the lock of the file at path, creating the file when it is missing (it is never

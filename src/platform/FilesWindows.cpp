@@ -283,6 +283,12 @@ bool Files::removeFile(const fs::path& path, std::string* reason) {
     return DeleteFileW(path.c_str()) || fail(reason, GetLastError());
 }
 
+// A folder in the new name's place is never replaced: the system refuses to.
+bool Files::renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) {
+    return MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ||
+           fail(reason, GetLastError());
+}
+
 // A folder opened for writing can be flushed like a file, which puts its entries on the disk.
 // A file system that cannot flush a folder (some network shares) refuses it as a function it
 // lacks; there the flushes of the files themselves are all there is, and the save goes on.
