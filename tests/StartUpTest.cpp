@@ -4,6 +4,7 @@
 #include "commands/LogFileList.h"
 #include "commands/StartUp.h"
 #include "logfiles/LogLoading.h"
+#include "search/Poll.h"
 
 namespace pelmar {
 namespace {
@@ -152,6 +153,51 @@ TEST(StartUp, BackupFolderThatIsAFileIsReportedAndLoadingGoesOn) {
     EXPECT_EQ(h.ctx.state.linecount, 1);
     EXPECT_EQ(h.ctx.state.usercall, "U");
     EXPECT_EQ(readFile(h.path("MixW2.log")), "U;Q1ABC;\r\n");
+}
+
+// A log with more lines than the count holds is loaded up to there, and says so: it never
+// wraps to a count that makes every search find nothing. The limit is made small here.
+TEST(LoadCallsList, LogPastTheMostLinesIsCutThereAndSaysSo) {
+    struct Case {
+        const char* name;
+        int lines;
+        bool cut;
+    };
+    const std::vector<Case> cases = {{"belowTheMost", 2, false}, {"atTheMost", 3, false}, {"pastTheMost", 5, true}};
+    constexpr int kMost = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        for (int i = 1; i <= c.lines; ++i) lines.push_back("U" + std::to_string(i) + ";Q" + std::to_string(i) + "X;");
+        Harness h;
+        h.writeLog(crlf(lines));
+        h.ctx.state.logname = "MixW2.log";
+        Ensure_Backup_Folder(h.ctx);
+        Load_Calls_List(h.ctx, kMost);
+
+        const int counted = std::min(c.lines, kMost);
+        EXPECT_EQ(h.ctx.state.linecount, counted);
+        EXPECT_EQ(h.ctx.win.loginfo.caption, " " + std::to_string(counted) + " entries");
+        std::vector<std::string> calls;
+        for (int i = 1; i <= counted; ++i) calls.push_back("Q" + std::to_string(i) + "X");
+        EXPECT_EQ(items(h.ctx.win.callslist), calls);
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), crlf(lines));  // the whole log
+        EXPECT_EQ(h.ctx.state.usercall, "U" + std::to_string(c.lines));
+        if (c.cut) {
+            ASSERT_EQ(h.messages.shown.size(), 1u);
+            EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
+            EXPECT_NE(h.messages.shown[0].text.find("first 3 lines"), std::string::npos) << h.messages.shown[0].text;
+            EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("MixW2.log"))), std::string::npos);
+        } else {
+            EXPECT_TRUE(h.messages.shown.empty());
+        }
+        // The searches read the lines counted: the first line is found, the last only when counted.
+        for (int line : {1, c.lines}) {
+            h.ctx.win.inputfield.text = "Q" + std::to_string(line) + "X";
+            Poll(h.ctx);
+            EXPECT_EQ(h.ctx.state.foundcount, line <= kMost ? 1 : 0) << "line " << line;
+        }
+    }
 }
 
 TEST(OpenSelectedLog, MakesAnotherLogCurrent) {

@@ -27,10 +27,10 @@ void Start_Up(Context& ctx) {
     Finish_Interrupted_Save(ctx);
     s.logname = kDefaultLog;
     ctx.win.DispFilename.caption = baseName(s.logname);
+    // The folder first: the backup is written while the log is read for the calls list.
+    Ensure_Backup_Folder(ctx);
     Load_Calls_List(ctx);
     ctx.win.callslist.setSelectedIndex(-1);
-    Ensure_Backup_Folder(ctx);
-    Backup_Logfile(ctx);
     Detect_Date_Order(ctx);
     Make_Date_Stamp(ctx);
     Load_Modes(ctx);

@@ -6,6 +6,12 @@ std::string failureText(std::string_view what, const std::string& path, const st
     return std::string(what) + "\n" + path + "\n" + reason;
 }
 
+std::string tooManyLinesText(std::int64_t most, const std::string& logPath) {
+    const std::string n = std::to_string(most);
+    return "The log file has more than " + n + " lines, more than Pelmar can count. Only its first " + n +
+           " lines are listed and searched; the backup copy holds them all.\n" + logPath;
+}
+
 std::string lineChangedText(std::int64_t line, const std::string& logPath) {
     return "The log file has changed since its QSOs were shown: line " + std::to_string(line) +
            " no longer holds the QSO of the grid. Nothing was saved; please search the call again.\n" + logPath;

@@ -33,6 +33,10 @@ inline constexpr std::string_view kCannotListBackups = "Cannot list the backup f
 // Reasons of Pelmar's own, where the system gives none.
 inline constexpr std::string_view kIsTheLog = "It is the log file under another name, which Pelmar does not empty.";
 inline constexpr std::string_view kShorterThanWritten = "The file is shorter than it was written.";
+inline constexpr std::string_view kNoFreeBackupName = "Every name for a backup of this minute is taken.";
+
+// A log with more lines than Pelmar counts: only the first `most` are listed and searched.
+std::string tooManyLinesText(std::int64_t most, const std::string& logPath);
 
 // The text of a failure message: what failed, the file's native path and the reason.
 std::string failureText(std::string_view what, const std::string& path, const std::string& reason);

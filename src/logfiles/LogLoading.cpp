@@ -1,5 +1,7 @@
 #include "logfiles/LogLoading.h"
 
+#include <algorithm>
+
 #include "core/Context.h"
 #include "core/CountText.h"
 #include "core/Display.h"
@@ -14,6 +16,12 @@ namespace pelmar {
 namespace {
 
 constexpr std::string_view kMarkerLine = "Rq4Tn8Wd2Hm6";
+// A backup is written under its name with this added, and renamed when it is complete.
+constexpr std::string_view kPartial = ".partial";
+// A partial copy not written to for this long was left by a start that did not end.
+constexpr std::int64_t kStalePartialNs = 10LL * 60 * 1000 * 1000 * 1000;
+// While a save is pending, the names tried for a backup of one minute.
+constexpr int kFreshNames = 1000;
 
 bool writeBackupMarker(Context& ctx, std::string* reason) {
     auto out = openAnew(ctx.files, ctx.logPath(), ctx.appPath(kBackupMarkerFile), reason);
@@ -26,86 +34,187 @@ bool writeBackupMarker(Context& ctx, std::string* reason) {
     return true;
 }
 
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void removeStalePartials(Context& ctx) {
+    // The marker was just written: its time is the file system's now.
+    const FileStatus now = ctx.files.status(ctx.appPath(kBackupMarkerFile));
+    if (!now.exists) return;
+    const fs::path folder = ctx.appPath(kBackupFolder);
+    for (const FolderEntry& e : ctx.files.listFolder(folder, true, nullptr)) {
+        if (e.isFolder || !endsWith(e.name, std::string(".bak") + std::string(kPartial))) continue;
+        const fs::path path = folder / pathOfName(e.name);
+        const FileStatus left = ctx.files.status(path);
+        if (left.exists && !left.isFolder && left.modifiedNs < now.modifiedNs - kStalePartialNs) {
+            ctx.files.removeFile(path, nullptr);  // one that cannot go is tried again next time
+        }
+    }
+}
+
+// Field 2 of each line into the calls list, up to `most` lines; counts every line.
+class CallsListFill : public LineSink {
+public:
+    CallsListFill(SortedListBox& list, std::uint64_t fileSize, std::int32_t most)
+        : list_(list), fileSize_(fileSize), most_(static_cast<std::uint64_t>(std::max(most, 0))) {}
+
+    void line(std::string_view text) override {
+        if (++lines_ > most_) return;
+        bytes_ += text.size() + 2;
+        if (auto call = fieldOf(text, 2)) {
+            list_.addItem(*call);
+            callBytes_ += call->size();
+        }
+        if (lines_ == kSample) sizeForTheFile();
+    }
+    std::uint64_t lines() const { return lines_; }
+
+private:
+    static constexpr std::uint64_t kSample = 4096;
+
+    // The list sized for the whole file from its first lines, with a tenth to spare, so that
+    // it does not grow step by step, each step a copy of all it holds. Room not used is never
+    // touched, so it costs no memory.
+    void sizeForTheFile() {
+        if (fileSize_ <= bytes_) return;
+        const double scale = 1.1 * static_cast<double>(fileSize_) / static_cast<double>(bytes_);
+        // A line that has a call holds at least ";;" and its end.
+        const double mostItems = std::min(static_cast<double>(fileSize_ / 3 + 1), static_cast<double>(most_));
+        const double items = std::min(static_cast<double>(list_.count()) * scale, mostItems);
+        const double arena = std::min(static_cast<double>(callBytes_) * scale, static_cast<double>(fileSize_));
+        list_.reserve(static_cast<std::size_t>(items), static_cast<std::size_t>(arena));
+    }
+
+    SortedListBox& list_;
+    std::uint64_t fileSize_;
+    std::uint64_t most_;
+    std::uint64_t lines_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t callBytes_ = 0;
+};
+
+fs::path backupPath(const Context& ctx, const std::string& name) {
+    return ctx.appPath(kBackupFolder) / pathOfName(name);
+}
+
+// Gives the complete copy at `partial` the name `backupname`, replacing a backup of the same
+// minute; while a save is pending, a name no file has ("_2", "_3", ... before ".bak"), so
+// that a log that may be half written never takes the place of a good copy. Sets
+// `backupname` to the name given; false with *reason set when there is none.
+bool nameBackup(Context& ctx, const fs::path& partial, bool savePending, std::string* reason) {
+    const std::string name = ctx.state.backupname.substr(1);
+    if (!savePending) return ctx.files.renameFile(partial, backupPath(ctx, name), true, reason);
+    const std::string stem = name.substr(0, name.size() - 4);  // without ".bak"
+    for (int k = 1; k <= kFreshNames; ++k) {
+        const std::string fresh = k == 1 ? name : stem + "_" + std::to_string(k) + ".bak";
+        const fs::path target = backupPath(ctx, fresh);
+        if (ctx.files.status(target).exists) continue;
+        if (ctx.files.renameFile(partial, target, false, reason)) {
+            ctx.state.backupname = "\\" + fresh;
+            return true;
+        }
+        if (!ctx.files.status(target).exists) return false;  // another reason than a name just taken
+    }
+    if (reason) *reason = kNoFreeBackupName;
+    return false;
+}
+
+// What a log that cannot be read leaves: the state of an empty log.
+void loadNothing(Context& ctx) {
+    ctx.win.callslist.clear();
+    ctx.state.linecount = 0;
+    ctx.state.usercall.clear();
+    ctx.win.loginfo.caption = countText(0, " entries");
+}
+
 }  // namespace
 
 std::string baseName(const std::string& logname) { return logname.substr(0, logname.find('.')); }
 
-void Load_Calls_List(Context& ctx) {
+void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     SessionState& s = ctx.state;
     s.linecount = 0;
+    s.usercall.clear();
+    Create_Filename(ctx);
+    const fs::path log = ctx.logPath();
     std::string reason;
-    auto input = ctx.files.openRead(ctx.logPath(), &reason);
-    if (input) {
-        LineReader reader(*input);
-        std::string_view line;
-        while (reader.next(line)) {
-            ++s.linecount;
-            if (auto call = fieldOf(line, 2)) ctx.win.callslist.addItem(*call);
-        }
-        if (reader.failed()) reason = reader.error();
+    const std::uint64_t size = ctx.files.status(log).size;
+    auto input = ctx.files.openRead(log, &reason);
+    if (!input) {
+        // A file that is not there gets no backup.
+        loadNothing(ctx);
+        ctx.messages.information(failureText(kCannotReadLog, displayPath(log), reason), kErrorTitle);
+        return;
     }
-    if (!reason.empty()) {
-        // Whatever could not be read counts as not there: the state of an empty log.
-        ctx.win.callslist.clear();
-        s.linecount = 0;
+
+    // The marker of a save that start-up could not finish still stands.
+    const bool savePending = ctx.files.status(ctx.appPath(kSaveMarkerFile)).exists;
+    // Only the leading "\" separates: the rest is the log's own name, which may hold a
+    // backslash where the file system allows one.
+    const fs::path target = backupPath(ctx, s.backupname.substr(1));
+    const fs::path partial = backupPath(ctx, s.backupname.substr(1) + std::string(kPartial));
+    std::string writeReason;
+    std::unique_ptr<OutputFile> out;
+    if (!savePending && sameFile(ctx.files.status(target), ctx.files.status(log))) {
+        writeReason = kIsTheLog;
+    } else {
+        out = openAnew(ctx.files, log, partial, &writeReason);
     }
+    CallsListFill fill(ctx.win.callslist, size, mostLines);
+    const LineCopy copy = copyLines(*input, out.get(), LineReader::kBlockSize, &fill);
+    const std::string readReason = copy.readFailed ? input->error() : std::string();
+    input.reset();
+    bool backedUp = false;
+    if (out) {
+        const bool closed = out->close();  // also after a failure, so that it can be removed
+        if (copy.writeFailed || !closed) writeReason = out->error();
+        backedUp = !copy.readFailed && writeReason.empty() && nameBackup(ctx, partial, savePending, &writeReason);
+        // A copy that is not complete must not fill the disk.
+        if (!backedUp) ctx.files.removeFile(partial, nullptr);
+    }
+    if (copy.readFailed) {
+        // Whatever could not be read counts as not there.
+        loadNothing(ctx);
+        ctx.messages.information(failureText(kCannotReadLog, displayPath(log), readReason), kErrorTitle);
+        return;
+    }
+
+    s.linecount = static_cast<std::int32_t>(std::min<std::uint64_t>(fill.lines(), static_cast<std::uint64_t>(mostLines)));
     ctx.win.loginfo.caption = countText(s.linecount, " entries");
     ctx.win.callslist.item(0);  // sort the list in one go while loading
-    if (!reason.empty()) {
-        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason),
-                                 kErrorTitle);
+    if (copy.anyLine) s.usercall = fieldOf(copy.lastLine, 1).value_or(std::string_view{});
+    if (fill.lines() > static_cast<std::uint64_t>(mostLines)) {
+        ctx.messages.information(tooManyLinesText(mostLines, displayPath(log)), kErrorTitle);
+    }
+    if (!backedUp) {
+        ctx.messages.information(failureText(kCannotWriteBackup, displayPath(target), writeReason), kErrorTitle);
     }
 }
 
 void Ensure_Backup_Folder(Context& ctx) {
-    if (writeBackupMarker(ctx, nullptr)) return;
-    std::string reason;
-    fs::path folder = ctx.appPath(kBackupFolder);
-    if (!ctx.files.createFolder(folder, &reason)) {
-        ctx.messages.information(failureText(kCannotCreateBackupFolder, displayPath(folder), reason),
-                                 kErrorTitle);
-        return;
+    if (!writeBackupMarker(ctx, nullptr)) {
+        std::string reason;
+        fs::path folder = ctx.appPath(kBackupFolder);
+        if (!ctx.files.createFolder(folder, &reason)) {
+            ctx.messages.information(failureText(kCannotCreateBackupFolder, displayPath(folder), reason),
+                                     kErrorTitle);
+            return;
+        }
+        if (!writeBackupMarker(ctx, &reason)) {
+            ctx.messages.information(
+                failureText(kCannotWriteBackupMarker, displayPath(ctx.appPath(kBackupMarkerFile)), reason),
+                kErrorTitle);
+            return;
+        }
     }
-    if (!writeBackupMarker(ctx, &reason)) {
-        ctx.messages.information(
-            failureText(kCannotWriteBackupMarker, displayPath(ctx.appPath(kBackupMarkerFile)),
-                        reason),
-            kErrorTitle);
-    }
+    removeStalePartials(ctx);
 }
 
 void Create_Filename(Context& ctx) {
     LocalDateTime now = ctx.clock.now();
     ctx.state.backupname =
         "\\" + baseName(ctx.state.logname) + "_Log_" + eightDigitDate(now) + "_" + fourDigitTime(now) + ".bak";
-}
-
-void Backup_Logfile(Context& ctx) {
-    Create_Filename(ctx);
-    ctx.state.usercall.clear();
-    // A log that cannot be opened was reported by Load_Calls_List just before; a file
-    // that is not there gets no backup.
-    auto input = ctx.files.openRead(ctx.logPath(), nullptr);
-    if (!input) return;
-
-    // Only the leading "\" separates: the rest is the log's own name, which may hold a
-    // backslash where the file system allows one.
-    fs::path target = ctx.appPath(kBackupFolder) / pathOfName(ctx.state.backupname.substr(1));
-    std::string reason;
-    auto out = openAnew(ctx.files, ctx.logPath(), target, &reason);
-    LineCopy copy = copyLines(*input, out.get());
-    if (out && reason.empty() && (copy.writeFailed || !out->close())) reason = out->error();
-    if (copy.readFailed) {
-        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()),
-                                             input->error()),
-                                 kErrorTitle);
-        return;
-    }
-    if (copy.anyLine) ctx.state.usercall = fieldOf(copy.lastLine, 1).value_or(std::string_view{});
-    if (!reason.empty()) {
-        ctx.messages.information(failureText(kCannotWriteBackup, displayPath(target), reason),
-                                 kErrorTitle);
-    }
 }
 
 void resetFilters(Context& ctx) {
@@ -122,7 +231,6 @@ void Open_Selected_Log(Context& ctx) {
     ctx.win.DispFilename.caption = baseName(s.logname);
     Reset_Log_State(ctx);
     Load_Calls_List(ctx);
-    Backup_Logfile(ctx);
     resetFilters(ctx);
 }
 

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace pelmar {
 
 struct Context;
 
-// Counts the log's lines and adds field 2 of each to the calls list. A log that cannot
-// be read is reported in a message box and loads as an empty log.
-void Load_Calls_List(Context& ctx);
-// Writes the marker file, creating the backup folder when needed; reports a failure.
+// The most lines a log may have: `linecount` and the line numbers of the search hold no more.
+inline constexpr std::int32_t kMostLines = std::numeric_limits<std::int32_t>::max();
+
+// Reads the log once: counts its lines, adds field 2 of each to the calls list, takes the
+// user from the last line, and from the same blocks writes the dated backup copy, named by
+// Create_Filename. The copy is written under a temporary name and named
+// only when complete, so a backup name never holds a partial copy; while a save is still
+// pending it never replaces an earlier backup. A log that cannot be read is reported and
+// loads as an empty log; a backup that cannot be written is reported, removed, and loading
+// goes on. Of a log with more than `mostLines` lines only the first `mostLines` are counted
+// and listed, which is reported; the backup holds them all.
+void Load_Calls_List(Context& ctx, std::int32_t mostLines = kMostLines);
+// Writes the marker file, creating the backup folder when needed; reports a failure. Also
+// removes the partial copies that a killed start left behind.
 void Ensure_Backup_Folder(Context& ctx);
-// Copies the log into a dated backup file and takes the user from the last line;
-// a backup that cannot be written is reported, and loading goes on.
-void Backup_Logfile(Context& ctx);
 // Sets `backupname` from the log's base name and the local date and time.
 void Create_Filename(Context& ctx);
 // Makes the log named by `selname` the current log.
