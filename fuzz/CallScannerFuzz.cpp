@@ -1,5 +1,5 @@
 // The poll's skipping scanner and the backup's block copy against the plain line reader:
-// the same lines, numbers, fields and bytes, on any log, text, line limit, block size and
+// the same lines (the copy's also as its sink sees them), numbers, fields and bytes, on any log, text, line limit, block size and
 // scan kernel.
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +25,12 @@ struct Found {
     std::string call;
     bool exact;
     bool operator==(const Found&) const = default;
+};
+
+class LineList : public LineSink {
+public:
+    void line(std::string_view text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
 };
 
 }  // namespace
@@ -91,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryOutput viaLines;
     std::string last;
     bool any = false;
+    std::vector<std::string> lines;
     {
         MemoryInput in(log, 4096);
         LineReader reader(in, 4096);
@@ -98,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view line;
         while (reader.next(line)) {
             writer.writeLine(line);
+            lines.emplace_back(line);
             last.assign(line);
             any = true;
         }
@@ -105,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     MemoryInput in(log, piece);
     MemoryOutput copied;
-    LineCopy copy = copyLines(in, &copied, block);
+    LineList seen;
+    LineCopy copy = copyLines(in, &copied, block, &seen);
     check(copied.text == viaLines.text);
+    check(seen.lines == lines);
     check(copy.anyLine == any);
     check(copy.lastLine == last);
     check(!copy.readFailed && !copy.writeFailed);
