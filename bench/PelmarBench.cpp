@@ -223,6 +223,28 @@ std::string shortCount(std::uint64_t lines) {
     return std::to_string(lines);
 }
 
+std::string ratio(double r);
+
+// A copy of the log without its LFs: the generated lines hold none but those of their CR LF.
+void writeWithCrAlone(const fs::path& log, const fs::path& copy) {
+    std::FILE* in = std::fopen(log.c_str(), "rb");
+    std::FILE* out = std::fopen(copy.c_str(), "wb");
+    if (!in || !out) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", log.string().c_str(), copy.string().c_str());
+        std::exit(1);
+    }
+    std::vector<char> block(1 << 20);
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+        const auto end = std::remove(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\n');
+        std::fwrite(block.data(), 1, static_cast<std::size_t>(end - block.begin()), out);
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", copy.string().c_str());
+        std::exit(1);
+    }
+}
+
 // Every row of one log size.
 std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs, double& logMb) {
     fs::create_directories(folder);
@@ -277,6 +299,34 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                         "radix sort"});
     }
     settle(leftovers);
+
+    // The same log with every line ended by a CR alone, which the backup must end with CR LF.
+    {
+        const fs::path crFolder = folder / "cr-alone";
+        const fs::path crLog = crFolder / "MixW2.log";
+        fs::create_directories(crFolder);
+        writeWithCrAlone(log, crLog);
+        const std::vector<fs::path> crLeftovers = {crFolder / "PelmarBackup", floorCopy};
+        std::optional<Context> ctx;
+        const auto m = medians(runs, {
+                                         {[&] {
+                                              ctx.reset();
+                                              settle(crLeftovers);
+                                              ctx.emplace(crFolder, messages, clock, files);
+                                              Connect_Selection_Handlers(*ctx);
+                                          },
+                                          [&] { Start_Up(*ctx); }},
+                                         {[&] { settle(crLeftovers); },
+                                          [&] { bench::copyReadAndSort(crLog, floorCopy); }},
+                                     });
+        const double ofCrLf = rows.back().pelmar > 0 ? m[0] / rows.back().pelmar : 0;
+        rows.push_back({false, size + "start-up, CR alone", m[0], std::nullopt, m[1],
+                        "every line ended by a CR alone: " + ratio(ofCrLf) +
+                            " of the start-up above; floor: as above, on this file"});
+        ctx.reset();
+        fs::remove_all(crFolder);
+        settle(leftovers);
+    }
 
     Context ctx(folder, messages, clock, files);
     Connect_Selection_Handlers(ctx);
