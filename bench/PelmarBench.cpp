@@ -308,17 +308,17 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
         writeWithCrAlone(log, crLog);
         const std::vector<fs::path> crLeftovers = {crFolder / "PelmarBackup", floorCopy};
         std::optional<Context> ctx;
-        const auto m = medians(runs, {
-                                         {[&] {
-                                              ctx.reset();
-                                              settle(crLeftovers);
-                                              ctx.emplace(crFolder, messages, clock, files);
-                                              Connect_Selection_Handlers(*ctx);
-                                          },
-                                          [&] { Start_Up(*ctx); }},
-                                         {[&] { settle(crLeftovers); },
-                                          [&] { bench::copyReadAndSort(crLog, floorCopy); }},
-                                     });
+        const auto m =
+            medians(runs, {
+                              {[&] {
+                                   ctx.reset();
+                                   settle(crLeftovers);
+                                   ctx.emplace(crFolder, messages, clock, files);
+                                   Connect_Selection_Handlers(*ctx);
+                               },
+                               [&] { Start_Up(*ctx); }},
+                              {[&] { settle(crLeftovers); }, [&] { bench::copyReadAndSort(crLog, floorCopy); }},
+                          });
         const double ofCrLf = rows.back().pelmar > 0 ? m[0] / rows.back().pelmar : 0;
         rows.push_back({false, size + "start-up, CR alone", m[0], std::nullopt, m[1],
                         "every line ended by a CR alone: " + ratio(ofCrLf) +

@@ -1,6 +1,6 @@
 // The poll's skipping scanner and the backup's block copy against the plain line reader:
-// the same lines (the copy's also as its sink sees them), numbers, fields and bytes, on any log, text, line limit, block size and
-// scan kernel.
+// the same lines (the copy's also as its sink sees them), numbers, fields and bytes, on any log, text, line limit,
+// block size and scan kernel.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -106,9 +106,14 @@ TEST(BackupCopy, FailureLeavesNoPartCopyAndTheEarlierBackup) {
     };
     const std::vector<Case> cases = {
         {"diskFullAtOnce",
-         [](SaveFixture& f) { f.files.failWrite[f.path("PelmarBackup") / kPartial] = {0, ENOSPC}; }, true, ENOSPC},
+         [](SaveFixture& f) {
+             f.files.failWrite[f.path("PelmarBackup") / kPartial] = {0, ENOSPC};
+         },
+         true, ENOSPC},
         {"diskFullHalfWay",
-         [](SaveFixture& f) { f.files.failWrite[f.path("PelmarBackup") / kPartial] = {kCopy.size() / 2, ENOSPC}; },
+         [](SaveFixture& f) {
+             f.files.failWrite[f.path("PelmarBackup") / kPartial] = {kCopy.size() / 2, ENOSPC};
+         },
          true, ENOSPC},
         {"copyCannotBeCreated",
          [](SaveFixture& f) { f.files.failOpenWrite[f.path("PelmarBackup") / kPartial] = EACCES; }, true, EACCES},
@@ -247,11 +252,11 @@ TEST(BackupCopy, StartRemovesPartCopiesThatAKilledStartLeft) {
         bool stays;
     };
     const std::vector<Left> files = {
-        {"MixW2_Log_20050313_0900.bak.partial", true, false},
-        {"contest_Log_20050313_0901.bak.partial", true, false},
-        {"MixW2_Log_20050314_1229.bak.partial", false, true},  // perhaps another window's, being written
-        {"MixW2_Log_20050313_0900.bak", true, true},
-        {"notes.partial", true, true},
+        {"MixW2_Log_20050313_0900.bak.partial", true, false},    // left by a killed start
+        {"contest_Log_20050313_0901.bak.partial", true, false},  // of another log
+        {"MixW2_Log_20050314_1229.bak.partial", false, true},    // perhaps another window's, being written
+        {"MixW2_Log_20050313_0900.bak", true, true},             // a backup
+        {"notes.partial", true, true},                           // not a backup's
     };
     for (const auto& l : files) {
         writeFile(backups / l.name, "part");

@@ -21,7 +21,20 @@ namespace pelmar::testing {
 // process between any two, or drop every change from one of them on.
 class ScriptedFiles : public Files {
 public:
-    enum class Op { OpenRead, Status, OpenWrite, Write, Seek, Truncate, Sync, Close, Remove, SyncFolder, CreateFolder, Rename };
+    enum class Op {
+        OpenRead,
+        Status,
+        OpenWrite,
+        Write,
+        Seek,
+        Truncate,
+        Sync,
+        Close,
+        Remove,
+        SyncFolder,
+        CreateFolder,
+        Rename
+    };
 
     struct WriteFailure {
         std::uint64_t afterBytes;  // counted over every write to the path since the test began

@@ -180,7 +180,8 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
         return;
     }
 
-    s.linecount = static_cast<std::int32_t>(std::min<std::uint64_t>(fill.lines(), static_cast<std::uint64_t>(mostLines)));
+    s.linecount =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(fill.lines(), static_cast<std::uint64_t>(mostLines)));
     ctx.win.loginfo.caption = countText(s.linecount, " entries");
     ctx.win.callslist.item(0);  // sort the list in one go while loading
     if (copy.anyLine) s.usercall = fieldOf(copy.lastLine, 1).value_or(std::string_view{});
@@ -197,8 +198,7 @@ void Ensure_Backup_Folder(Context& ctx) {
         std::string reason;
         fs::path folder = ctx.appPath(kBackupFolder);
         if (!ctx.files.createFolder(folder, &reason)) {
-            ctx.messages.information(failureText(kCannotCreateBackupFolder, displayPath(folder), reason),
-                                     kErrorTitle);
+            ctx.messages.information(failureText(kCannotCreateBackupFolder, displayPath(folder), reason), kErrorTitle);
             return;
         }
         if (!writeBackupMarker(ctx, &reason)) {
