@@ -268,5 +268,18 @@ TEST(BackupCopy, StartRemovesPartCopiesThatAKilledStartLeft) {
     EXPECT_EQ(readFile(backups / kBackup), crlf({"U;Q1ABC;"}));
 }
 
+// A start killed moments ago left a longer copy under this minute's partial name: the new
+// copy empties it first, so no bytes of the old one trail the backup.
+TEST(BackupCopy, LongerPartCopyOfTheSameMinuteLeavesNoStaleBytes) {
+    SaveFixture f;
+    f.writeLog(crlf({"U;K1X;"}));
+    fs::create_directory(f.path("PelmarBackup"));
+    writeFile(f.path("PelmarBackup") / kPartial, crlf({"U;Q1ABC;", "U;Q2XYZ;", "U;Q3XYZ;"}));
+    Start_Up(f.ctx);
+    EXPECT_TRUE(f.messages.shown.empty());
+    EXPECT_EQ(readFile(f.path("PelmarBackup") / kBackup), crlf({"U;K1X;"}));
+    EXPECT_FALSE(fs::exists(f.path("PelmarBackup") / kPartial));
+}
+
 }  // namespace
 }  // namespace pelmar
