@@ -1,9 +1,9 @@
 #include "logfiles/SaveMarker.h"
 
-#include <charconv>
-#include <cstdio>
+#include <initializer_list>
 #include <vector>
 
+#include "logfiles/RecordText.h"
 #include "platform/Files.h"
 
 namespace pelmar {
@@ -11,73 +11,8 @@ namespace pelmar {
 namespace {
 
 constexpr std::string_view kHeading = "Pelmar save in progress 2";
+constexpr std::string_view kHeadingShorter = "Pelmar save in progress 3";
 constexpr std::string_view kHeadingOne = "Pelmar save in progress";
-
-bool needsEscape(unsigned char c) { return c < 0x20 || c == '%' || c == 0x7F; }
-
-std::string escapeName(std::string_view name) {
-    std::string out;
-    for (char ch : name) {
-        auto c = static_cast<unsigned char>(ch);
-        if (needsEscape(c)) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool unescapeName(std::string_view text, std::string& name) {
-    name.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            name += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return false;
-        int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        name += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
-
-bool parseNumber(std::string_view text, std::uint64_t& value) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool parseCrc(std::string_view text, std::uint32_t& value) {
-    if (text.size() != 8) return false;
-    value = 0;
-    for (char c : text) {
-        int d = hexDigit(c);
-        if (d < 0) return false;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return true;
-}
-
-std::string crcText(std::uint32_t crc) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
-    return text;
-}
 
 bool valueOf(std::string_view line, std::string_view key, std::string_view& value) {
     if (line.substr(0, key.size()) != key || line.size() <= key.size() || line[key.size()] != ' ') return false;
@@ -108,8 +43,8 @@ private:
 
 std::string formatMarker(const SaveMarker& m) {
     std::string text;
-    text += std::string(m.version == 1 ? kHeadingOne : kHeading) + "\r\n";
-    text += "log " + escapeName(m.logname) + "\r\n";
+    text += std::string(m.version == 1 ? kHeadingOne : m.version == 3 ? kHeadingShorter : kHeading) + "\r\n";
+    text += "log " + escapedText(m.logname) + "\r\n";
     text += "old-size " + std::to_string(m.oldSize) + "\r\n";
     text += "first-change " + std::to_string(m.firstChange) + "\r\n";
     text += "new-size " + std::to_string(m.newSize) + "\r\n";
@@ -128,6 +63,83 @@ std::string formatHostBytes(std::uint64_t count, std::uint32_t crc) {
     return "host-bytes " + std::to_string(count) + " " + crcText(crc) + "\r\nend\r\n";
 }
 
+std::string formatCarried(std::uint64_t count, std::uint32_t crc) {
+    return "carried " + std::to_string(count) + " " + crcText(crc) + "\r\nend\r\n";
+}
+
+std::string formatRecords(const SaveMarker& m) {
+    std::string text;
+    if (m.version == 3 && m.hasCarried) {
+        text += formatHostBytes(m.carried, m.carriedCrc) + formatCarried(m.carried, m.carriedCrc);
+        if (m.hasHostBytes && m.hostBytes > m.carried) text += formatHostBytes(m.hostBytes, m.hostCrc);
+    } else if (m.version != 1 && m.hasHostBytes) {
+        text += formatHostBytes(m.hostBytes, m.hostCrc);
+    }
+    return text;
+}
+
+namespace {
+
+// "key N crc".
+bool parseCountAndCrc(std::string_view line, std::string_view key, std::uint64_t& count, std::uint32_t& crc) {
+    std::string_view v;
+    if (!valueOf(line, key, v)) return false;
+    const std::size_t space = v.find(' ');
+    return space != std::string_view::npos && parseNumber(v.substr(0, space), count) && parseCrc(v.substr(space + 1), crc);
+}
+
+// Text a crash can leave of a record being written: a piece of its line, or its line whole
+// and a piece of its "end".
+bool isRecordCutShort(std::string_view rest, std::initializer_list<std::string_view> keys) {
+    const std::size_t lineEnd = rest.find("\r\n");
+    const std::string_view line = rest.substr(0, lineEnd);
+    bool keyed = false;
+    for (std::string_view key : keys) {
+        keyed = keyed || line.starts_with(key) || (lineEnd == std::string_view::npos && key.starts_with(line));
+    }
+    if (!keyed) return false;
+    if (lineEnd == std::string_view::npos) return line.find('\r') >= line.size() - 1;
+    const std::string_view after = rest.substr(lineEnd + 2);
+    return after.size() < 5 && std::string_view("end\r\n").starts_with(after);
+}
+
+// Version 3's records after the first part, which ends at `start` in text: each whole one
+// changes the state, and what follows the last whole one must be one cut short.
+bool parseRecords(std::string_view text, std::size_t start, SaveMarker& m) {
+    m.wholeLength = start;
+    for (;;) {
+        const std::string_view rest = text.substr(start);
+        if (rest.empty()) return true;
+        const std::size_t lineEnd = rest.find("\r\n");
+        const bool whole = lineEnd != std::string_view::npos && rest.substr(lineEnd + 2).starts_with("end\r\n");
+        if (!whole) return isRecordCutShort(rest, {"host-bytes ", "carried "});
+        const std::string_view line = rest.substr(0, lineEnd);
+        std::uint64_t count = 0;
+        std::uint32_t crc = 0;
+        const std::uint64_t before = m.hasCarried ? m.carried : 0;
+        if (parseCountAndCrc(line, "host-bytes", count, crc)) {
+            // Only after the bytes before are carried, and only for more of them.
+            if ((m.hasHostBytes && (!m.hasCarried || m.carried != m.hostBytes)) || count <= before) return false;
+            m.hasHostBytes = true;
+            m.hostBytes = count;
+            m.hostCrc = crc;
+        } else if (parseCountAndCrc(line, "carried", count, crc)) {
+            if (!m.hasHostBytes || count != m.hostBytes || crc != m.hostCrc || (m.hasCarried && m.carried == count)) {
+                return false;
+            }
+            m.hasCarried = true;
+            m.carried = count;
+            m.carriedCrc = crc;
+        } else {
+            return false;
+        }
+        start += lineEnd + 2 + 5;
+        m.wholeLength = start;
+    }
+}
+
+}  // namespace
+
 MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
@@ -142,9 +154,10 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     LineCursor c(lines);
     c.next([&](std::string_view l) {
         if (l == kHeadingOne) m.version = 1;
-        return l == kHeading || l == kHeadingOne;
+        if (l == kHeadingShorter) m.version = 3;
+        return l == kHeading || l == kHeadingOne || l == kHeadingShorter;
     });
-    c.next([&](std::string_view l) { return valueOf(l, "log", v) && unescapeName(v, m.logname); });
+    c.next([&](std::string_view l) { return valueOf(l, "log", v) && unescapedText(v, m.logname); });
     c.next([&](std::string_view l) { return valueOf(l, "old-size", v) && parseNumber(v, m.oldSize); });
     c.next([&](std::string_view l) { return valueOf(l, "first-change", v) && parseNumber(v, m.firstChange); });
     c.next([&](std::string_view l) { return valueOf(l, "new-size", v) && parseNumber(v, m.newSize); });
@@ -160,33 +173,38 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     if (!c.ok()) return MarkerState::Malformed;
     if (c.read() < firstPart) return MarkerState::Incomplete;
 
+    // Where the first part ends in the text.
+    std::size_t firstEnd = 0;
+    for (std::size_t i = 0; i < firstPart; ++i) firstEnd += lines[i].size() + 2;
+    m.wholeLength = firstEnd;
+
     // The second part, whole or cut short; a version 1 record has none.
     const std::string_view rest = text.substr(start);
-    if (m.version == 1) {
+    if (m.version == 3) {
+        if (!parseRecords(text, firstEnd, m)) return MarkerState::Malformed;
+    } else if (m.version == 1) {
         if (cutShort || lines.size() > firstPart) return MarkerState::Malformed;
     } else if (lines.size() == firstPart) {
         constexpr std::string_view kKey = "host-bytes ";
         if (cutShort && !kKey.starts_with(rest) && !rest.starts_with(kKey)) return MarkerState::Malformed;
     } else {
-        if (!valueOf(lines[firstPart], "host-bytes", v)) return MarkerState::Malformed;
-        const std::size_t space = v.find(' ');
-        if (space == std::string_view::npos || !parseNumber(v.substr(0, space), m.hostBytes) ||
-            !parseCrc(v.substr(space + 1), m.hostCrc)) {
-            return MarkerState::Malformed;
-        }
+        if (!parseCountAndCrc(lines[firstPart], "host-bytes", m.hostBytes, m.hostCrc)) return MarkerState::Malformed;
         const bool ended = lines.size() == firstPart + 2 && lines[firstPart + 1] == "end";
         if (lines.size() > firstPart + 2 || (lines.size() == firstPart + 2 && !ended)) return MarkerState::Malformed;
         if (ended && cutShort) return MarkerState::Malformed;
         if (!ended && cutShort && !std::string_view("end\r\n").starts_with(rest)) return MarkerState::Malformed;
         m.hasHostBytes = ended;
         if (!ended) m.hostBytes = m.hostCrc = 0;
+        if (ended) m.wholeLength = text.size();
     }
 
-    if (!isPlainFileName(m.logname) || m.firstChange > m.oldSize || m.firstChange >= m.newSize) {
+    if (!isPlainFileName(m.logname) || m.firstChange > m.oldSize) return MarkerState::Malformed;
+    // Stamps and line ends only ever add bytes; taking stamps back only takes bytes away.
+    if (m.version == 3) {
+        if (m.newSize >= m.oldSize || m.firstChange > m.newSize) return MarkerState::Malformed;
+    } else if (m.firstChange >= m.newSize || (m.version == 2 && m.oldSize > m.newSize)) {
         return MarkerState::Malformed;
     }
-    // Stamps and line ends only ever add bytes.
-    if (m.version == 2 && m.oldSize > m.newSize) return MarkerState::Malformed;
     return MarkerState::Complete;
 }
 
