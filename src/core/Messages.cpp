@@ -25,7 +25,12 @@ std::string logKeptChangingText(const std::string& logPath, std::string_view how
 
 std::string editRefusedText(std::int64_t line) {
     return "Pelmar does not make this change to line " + std::to_string(line) +
-           " of the log file: it would shorten or split the line. Nothing was saved.";
+           " of the log file: it would split the line. Nothing was saved.";
+}
+
+std::string hostKeptAppendingText(const std::string& logPath) {
+    return "Another program appended to the log file all the time while Pelmar took the freed bytes off its "
+           "end.\n" + logPath;
 }
 
 std::string logDisturbedText(const std::string& logPath, std::string_view how) {

@@ -50,6 +50,7 @@ inline constexpr std::string_view kLogWasRewritten = "another program wrote into
 std::string logKeptChangingText(const std::string& logPath, std::string_view how);
 std::string editRefusedText(std::int64_t line);
 std::string logDisturbedText(const std::string& logPath, std::string_view how);
+std::string hostKeptAppendingText(const std::string& logPath);
 // Another window's save holds the folder; holder is its process id, perhaps empty.
 std::string saveBusyText(const std::string& holder);
 inline constexpr std::string_view kLogLeftAsItWas = "\nThe log file was left as it was; nothing was saved.";

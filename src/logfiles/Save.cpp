@@ -69,6 +69,7 @@ std::string problemText(const SaveFailure& f) {
         case SaveProblem::FilesUnreadable: return filesUnreadableText(f.reason);
         case SaveProblem::FilesNotComparable: return filesNotComparableText(path);
         case SaveProblem::LogChangedSince: return logChangedSinceText(path);
+        case SaveProblem::HostKeptAppending: return hostKeptAppendingText(path);
     }
     return {};
 }

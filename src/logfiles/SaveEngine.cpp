@@ -21,8 +21,10 @@ namespace {
 constexpr int kAttempts = 5;
 constexpr std::size_t kBlock = 1 << 20;
 constexpr std::size_t kMarkerLimit = 1 << 16;
-// How long a save, or a start, waits for another window's save to end.
+// How long a save, or a start, waits for another window's save to end; and how long a
+// shortening save goes on carrying the lines of a host that appends all the time.
 constexpr auto kLockWait = std::chrono::milliseconds(5000);
+constexpr int kMinCarryRounds = 3;
 
 // The files one save or finishing works on.
 struct SavePaths {
@@ -55,12 +57,7 @@ bool differentFiles(const FileStatus& a, const FileStatus& b) {
 
 // --- the lock -------------------------------------------------------------------------------
 
-struct Locked {
-    std::unique_ptr<FileLock> lock;
-    SaveFailure why;  // when no lock: SaveBusy or CannotWriteFile
-};
-
-Locked lockFolder(Files& files, const SavePaths& p) {
+SaveLock lockFolder(Files& files, const SavePaths& p) {
     std::string reason;
     LockAttempt attempt = files.lock(p.lock, kLockWait, &reason);
     if (attempt.lock) return {std::move(attempt.lock), {}};
@@ -195,9 +192,9 @@ struct Pass {
 
 // Reads the whole log, checks the edits' lines (sorted by line, one edit a line) and writes
 // the new text from the first line that changes into temp.dat. A line changes when an edit
-// changes it or when it does not end in CR LF.
+// changes it or, unless line ends are kept, when it does not end in CR LF.
 Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
-              const std::vector<LineEdit>& edits) {
+              const std::vector<LineEdit>& edits, LineEnds ends) {
     Pass pass;
     pass.before = log.status();
     NewText text(files, p);
@@ -228,7 +225,7 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         const bool edited = edit && old != edit->becomes;
         if (edited) pass.changed.push_back({lineno, edit->holds, edit->becomes});
         ++lineno;
-        if (!edited && crlf) return true;
+        if (!edited && (crlf || ends == LineEnds::Kept)) return true;
         if (!text.opened()) {
             oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
             crcDone = ls;
@@ -238,8 +235,10 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
             if (!text.open(&reason)) return stop(failure(SaveProblem::CannotWriteFile, p.temp, reason));
             runStart = ls;
         }
+        const std::string_view ending =
+            ends == LineEnds::Kept ? std::string_view(buf.data() + le, next - le) : std::string_view("\r\n");
         bool ok = text.add(std::string_view(buf.data() + runStart, ls - runStart)) &&
-                  text.add(edited ? std::string_view(edit->becomes) : old) && text.add("\r\n");
+                  text.add(edited ? std::string_view(edit->becomes) : old) && text.add(ending);
         runStart = next;
         return ok || stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
     };
@@ -307,13 +306,14 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         m.oldSize = oldSize;
         m.newSize = m.firstChange + text.size();
         m.tempCrc = text.crc();
+        if (m.newSize < m.oldSize) m.version = 3;
     }
     return pass;
 }
 
 // --- the marker -----------------------------------------------------------------------------
 
-bool writeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& marker, std::string* reason) {
+bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::string* reason) {
     auto out = openAnew(files, p.log, p.marker, reason);
     if (!out) return false;
     const std::string text = formatMarker(marker);
@@ -321,20 +321,21 @@ bool writeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& marker,
         if (reason) *reason = out->error();
         return false;
     }
+    marker.wholeLength = text.size();
     return files.syncFolder(p.folder, reason);
 }
 
-// The second part goes right behind the first, over one a crash may have cut short.
-bool writeHostBytesPart(Files& files, const SavePaths& p, const SaveMarker& marker, std::string* reason) {
+// A part goes right behind the marker's last whole part, over one a crash may have cut short;
+// flushed.
+bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason) {
     auto out = files.openWrite(p.marker, WriteMode::Keep, reason);
     if (!out) return false;
-    const std::uint64_t first = formatMarker(marker).size();
-    const std::string text = formatHostBytes(marker.hostBytes, marker.hostCrc);
-    if (!out->truncate(first) || !out->seek(first) || !out->write(text.data(), text.size()) || !out->sync() ||
-        !out->close()) {
+    if (!out->truncate(marker.wholeLength) || !out->seek(marker.wholeLength) || !out->write(part.data(), part.size()) ||
+        !out->sync() || !out->close()) {
         if (reason) *reason = out->error();
         return false;
     }
+    marker.wholeLength += part.size();
     return true;
 }
 
@@ -445,7 +446,9 @@ std::optional<SaveFailure> moveHostBytes(Files& files, const SavePaths& p, SaveM
     m.hasHostBytes = true;
     m.hostBytes = count;
     m.hostCrc = crc.value();
-    if (!writeHostBytesPart(files, p, m, &reason)) return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+    if (!addMarkerPart(files, p, m, formatHostBytes(count, m.hostCrc), &reason)) {
+        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+    }
     return std::nullopt;
 }
 
@@ -459,6 +462,15 @@ bool tempIsTheSave(InputFile& temp, const SaveMarker& m) {
     if (!m.hasHostBytes) return true;
     auto host = crcOfRange(temp, m.tempNewText(), size, nullptr);
     return host && *host == m.hostCrc;
+}
+
+// What was written went to a file that no longer stands at the log's path: the marker goes, and
+// a save starts again on the file that does.
+Finished replacedMeanwhile(Files& files, const SavePaths& p) {
+    removeSaveMarker(files, p, nullptr);
+    SaveFailure why = failure(SaveProblem::LogKeptChanging, p.log);
+    why.change = LogChange::Replaced;
+    return {Finish::Replaced, why, false};
 }
 
 // Writes temp.dat's bytes over the log's [F, end), flushes the log, and checks it. What lies
@@ -491,12 +503,7 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
     // Whether what was written is where it belongs.
     const FileStatus atPath = files.status(p.log);
     const FileStatus writtenTo = h.write->status();
-    if (!atPath.exists || differentFiles(atPath, writtenTo)) {
-        removeSaveMarker(files, p, nullptr);
-        SaveFailure why = failure(SaveProblem::LogKeptChanging, p.log);
-        why.change = LogChange::Replaced;
-        return {Finish::Replaced, why, false};
-    }
+    if (!atPath.exists || differentFiles(atPath, writtenTo)) return replacedMeanwhile(files, p);
     SaveFailure disturbed = failure(SaveProblem::LogDisturbed, p.log);
     if (writtenTo.exists && writtenTo.size < end) {
         disturbed.change = LogChange::CutShort;
@@ -593,6 +600,252 @@ Finished finishFromMarker(Files& files, const SavePaths& p, SaveMarker& m, LogHa
         if (auto why = moveHostBytes(files, p, m, *h.read, end)) return unfinishedFinish(*why, true);
     }
     return rewriteFromTemp(files, p, m, h, *temp, end);
+}
+
+// --- a save that makes the log shorter ------------------------------------------------------
+//
+// The old text ends at S0, the new one at S1 < S0: the d = S0 - S1 bytes between are freed.
+// H is every byte the host appended behind S0, in order; m.carried of them already stand
+// right behind the new text, and the freed bytes behind those are zeros.
+
+// Writes `count` zero bytes over the log from `at`.
+bool writeZeros(OutputFile& log, std::uint64_t at, std::uint64_t count) {
+    return count == 0 || (log.seek(at) && appendZeros(log, count));
+}
+
+// Writes temp.dat's bytes [from, to) over the log from `at`.
+std::optional<SaveFailure> tempOverLog(const SavePaths& p, InputFile& temp, std::uint64_t from, std::uint64_t to,
+                                       OutputFile& log, std::uint64_t at) {
+    if (from >= to) return std::nullopt;
+    if (!log.seek(at)) return failure(SaveProblem::CannotWriteLog, p.log, log.error());
+    std::string reason;
+    bool writeFailed = false;
+    const bool read = readRange(temp, from, to, &reason, [&](std::string_view b) {
+        writeFailed = !log.write(b.data(), b.size());
+        return !writeFailed;
+    });
+    if (writeFailed) return failure(SaveProblem::CannotWriteLog, p.log, log.error());
+    if (!read) return failure(SaveProblem::CannotReadFile, p.temp, reason);
+    return std::nullopt;
+}
+
+std::optional<char> byteAt(InputFile& in, std::uint64_t at) {
+    std::optional<char> byte;
+    if (!readRange(in, at, at + 1, nullptr, [&](std::string_view b) { return byte = b[0], true; })) return std::nullopt;
+    return byte;
+}
+
+// The new text over the log: first zeros over the freed bytes, which tell the next start that
+// the rewrite has begun, then the new text from F; flushed.
+std::optional<SaveFailure> writeShorterText(const SavePaths& p, const SaveMarker& m, LogHandles& h, InputFile& temp) {
+    if (!writeZeros(*h.write, m.newSize, m.oldSize - m.newSize)) {
+        return failure(SaveProblem::CannotWriteLog, p.log, h.write->error());
+    }
+    if (auto why = tempOverLog(p, temp, 0, m.tempNewText(), *h.write, m.firstChange)) return why;
+    if (!h.write->sync()) return failure(SaveProblem::CannotWriteLog, p.log, h.write->error());
+    return std::nullopt;
+}
+
+// The host bytes between the zeros' end and `end` go into temp.dat behind those copied before,
+// flushed, and the marker records them.
+std::optional<SaveFailure> copyHostBytes(Files& files, const SavePaths& p, SaveMarker& m, InputFile& log,
+                                         std::uint64_t end, Crc32c& hostCrc) {
+    const std::uint64_t at = m.tempNewText() + m.carried;
+    std::string reason;
+    auto out = files.openWrite(p.temp, WriteMode::Keep, &reason);
+    if (!out) return failure(SaveProblem::CannotWriteFile, p.temp, reason);
+    if (!out->truncate(at) || !out->seek(at)) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
+    bool written = true;
+    const bool read = readRange(log, m.oldSize + m.carried, end, &reason, [&](std::string_view b) {
+        hostCrc.update(b);
+        written = out->write(b.data(), b.size());
+        return written;
+    });
+    if (!written || !out->sync() || !out->close()) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
+    if (!read) return failure(SaveProblem::CannotReadLog, p.log, reason);
+    const std::uint64_t copied = end - m.oldSize;
+    if (!addMarkerPart(files, p, m, formatHostBytes(copied, hostCrc.value()), &reason)) {
+        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+    }
+    m.hasHostBytes = true;
+    m.hostBytes = copied;
+    m.hostCrc = hostCrc.value();
+    return std::nullopt;
+}
+
+// The host bytes copied last are written right behind those carried before, zeros over the d
+// bytes up to where they stood; the log is flushed and the marker records them carried.
+std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
+                                       InputFile& temp) {
+    const std::uint64_t text = m.tempNewText();
+    if (auto why = tempOverLog(p, temp, text + m.carried, text + m.hostBytes, *h.write, m.newSize + m.carried)) {
+        return why;
+    }
+    if (!writeZeros(*h.write, m.newSize + m.hostBytes, m.oldSize - m.newSize) || !h.write->sync()) {
+        return failure(SaveProblem::CannotWriteLog, p.log, h.write->error());
+    }
+    std::string reason;
+    if (!addMarkerPart(files, p, m, formatCarried(m.hostBytes, m.hostCrc), &reason)) {
+        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+    }
+    m.hasCarried = true;
+    m.carried = m.hostBytes;
+    m.carriedCrc = m.hostCrc;
+    return std::nullopt;
+}
+
+// After the cut: the path still leads to the file written, which reads back as the new text
+// followed by the carried host bytes. Then the marker goes.
+Finished checkShortened(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h) {
+    std::string reason;
+    if (!h.write->sync()) return {Finish::Pending, failure(SaveProblem::CannotWriteLog, p.log, h.write->error()), true};
+    const FileStatus atPath = files.status(p.log);
+    const FileStatus writtenTo = h.write->status();
+    if (!atPath.exists || differentFiles(atPath, writtenTo)) return replacedMeanwhile(files, p);
+    SaveFailure disturbed = failure(SaveProblem::LogDisturbed, p.log);
+    const std::uint64_t end = m.newSize + m.carried;
+    auto text = writtenTo.exists && writtenTo.size < end ? std::nullopt
+                                                         : crcOfRange(*h.read, m.firstChange, m.newSize, &reason);
+    auto host = text ? crcOfRange(*h.read, m.newSize, end, &reason) : std::nullopt;
+    if (!text || !host) {
+        disturbed.change = LogChange::CutShort;
+        return {Finish::Disturbed, disturbed, true};
+    }
+    if (*text != m.tempCrc || *host != m.carriedCrc) {
+        disturbed.change = LogChange::Rewritten;
+        return {Finish::Disturbed, disturbed, true};
+    }
+    removeSaveMarker(files, p, nullptr);
+    return {Finish::Done, {}, false};
+}
+
+// Carries the host's bytes from behind the zeros to right behind the new text, a round at a
+// time, until a look finds none behind the zeros; then cuts the zeros off the log's end.
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp) {
+    auto pending = [](SaveFailure why) { return Finished{Finish::Pending, std::move(why), true}; };
+    std::string reason;
+    Crc32c hostCrc;
+    const std::uint64_t text = m.tempNewText();
+    if (!readRange(temp, text, text + m.carried, &reason, [&](std::string_view b) { return hostCrc.update(b), true; })) {
+        return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
+    }
+    const auto until = std::chrono::steady_clock::now() + kLockWait;
+    for (int round = 0;; ++round) {
+        const FileStatus atPath = files.status(p.log);
+        const FileStatus now = h.read->status();
+        if (!atPath.exists || differentFiles(atPath, now)) return replacedMeanwhile(files, p);
+        const std::uint64_t end = now.exists ? now.size : atPath.size;
+        const std::uint64_t zerosEnd = m.oldSize + m.carried;
+        if (end < zerosEnd) {
+            SaveFailure why = failure(SaveProblem::LogDisturbed, p.log);
+            why.change = LogChange::CutShort;
+            return {Finish::Disturbed, why, true};
+        }
+        if (end == zerosEnd) {
+            // Right after the look: a line the host appends between the two is cut off with the
+            // zeros. Nothing closes that instant but a host that waits for Pelmar.
+            if (!h.write->truncate(m.newSize + m.carried)) {
+                return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+            }
+            return checkShortened(files, p, m, h);
+        }
+        if (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until) {
+            return pending(failure(SaveProblem::HostKeptAppending, p.log));
+        }
+        if (auto why = copyHostBytes(files, p, m, *h.read, end, hostCrc)) return pending(*why);
+        if (auto why = carryCopied(files, p, m, h, temp)) return pending(*why);
+    }
+}
+
+// Carries out a shortening save that a complete marker records, from wherever it stopped. A
+// save has just checked everything and begins; the next start finds out where it stopped.
+Finished shortenFromMarker(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, Checks checks) {
+    std::string reason;
+    auto temp = files.openRead(p.temp, &reason);
+    auto unreadable = [&](const fs::path& path) {
+        return unfinishedFinish(failure(SaveProblem::FilesUnreadable, path, reason), true);
+    };
+    auto changedSince = [&](bool blocks) {
+        return unfinishedFinish(failure(SaveProblem::LogChangedSince, p.log), blocks);
+    };
+    auto begin = [&]() -> Finished {
+        if (auto why = writeShorterText(p, m, h, *temp)) return {Finish::Pending, *why, true};
+        return carryAndCut(files, p, m, h, *temp);
+    };
+    auto done = [&] {
+        removeSaveMarker(files, p, nullptr);
+        return Finished{Finish::Done, {}, false};
+    };
+    if (!temp) return unreadable(p.temp);
+    if (checks == Checks::Save) return begin();
+
+    const std::uint64_t s0 = m.oldSize, s1 = m.newSize, d = s0 - s1;
+    const FileStatus now = h.read->status();
+    const std::uint64_t size = now.exists ? now.size : files.status(p.log).size;
+    if (size < m.firstChange) return changedSince(false);
+    auto prefix = crcOfRange(*h.read, 0, m.firstChange, &reason);
+    if (!prefix) return unreadable(p.log);
+    if (*prefix != m.prefixCrc) return changedSince(true);
+    auto isOld = [&] {
+        auto old = size >= s0 ? crcOfRange(*h.read, 0, s0, nullptr) : std::nullopt;
+        return old && *old == m.oldCrc;
+    };
+    if (!tempIsTheSave(*temp, m)) {
+        // Zeros go over the freed bytes first: an old text whole means nothing was written.
+        return unfinishedFinish(failure(SaveProblem::TempNotTheSave, p.temp), m.hasHostBytes || !isOld());
+    }
+    auto newTextThere = [&] {
+        auto text = size >= s1 ? crcOfRange(*h.read, m.firstChange, s1, nullptr) : std::nullopt;
+        return text && *text == m.tempCrc;
+    };
+    // Cut: the bytes behind the new text and the carried ones, if any, are the host's, and host
+    // bytes are never zero.
+    auto cutAt = [&](std::uint64_t at) {
+        if (size == at) return true;
+        auto next = byteAt(*h.read, at);
+        return next && *next != '\0';
+    };
+    auto zerosIn = [&](std::uint64_t from, std::uint64_t to) -> std::uint64_t {
+        auto zeros = countZeros(*h.read, from, to, 0, nullptr);
+        return zeros ? zeros->count : 0;
+    };
+
+    if (!m.hasHostBytes) {
+        if (newTextThere() && cutAt(s1)) return done();
+        // Old, or begun: the zeros over the freed bytes go first.
+        if (size >= s0 && (isOld() || zerosIn(s1, s0) > 0)) return begin();
+        return changedSince(true);
+    }
+    auto carriedThere = [&] {
+        auto host = crcOfRange(*h.read, s1, s1 + m.carried, nullptr);
+        return host && *host == m.carriedCrc;
+    };
+    if (!newTextThere() || size < s1 + m.carried || !carriedThere()) return changedSince(true);
+    if (m.hasCarried && m.carried == m.hostBytes) {
+        const std::uint64_t zerosAt = s1 + m.carried;
+        if (cutAt(zerosAt)) return done();
+        if (size >= zerosAt + d && zerosIn(zerosAt, zerosAt + d) == d) return carryAndCut(files, p, m, h, *temp);
+        return changedSince(true);
+    }
+    // A round was under way: each byte it may have written holds what stood there before it or
+    // what it writes.
+    const std::uint64_t carried = m.carried, copied = m.hostBytes, text = m.tempNewText();
+    if (size < s0 + copied) return changedSince(true);
+    std::string host, here;
+    if (!readRange(*temp, text, text + copied, &reason, [&](std::string_view b) { return host += b, true; })) {
+        return unreadable(p.temp);
+    }
+    if (!readRange(*h.read, s1 + carried, s0 + copied, &reason, [&](std::string_view b) { return here += b, true; })) {
+        return unreadable(p.log);
+    }
+    for (std::uint64_t at = s1 + carried; at < s0 + copied; ++at) {
+        const char is = here[static_cast<std::size_t>(at - s1 - carried)];
+        const char before = at < s0 + carried ? '\0' : host[static_cast<std::size_t>(at - s0)];
+        const char after = at < s1 + copied ? host[static_cast<std::size_t>(at - s1)] : '\0';
+        if (is != before && is != after) return changedSince(true);
+    }
+    if (auto why = carryCopied(files, p, m, h, *temp)) return {Finish::Pending, *why, true};
+    return carryAndCut(files, p, m, h, *temp);
 }
 
 // --- an earlier Pelmar's marker -------------------------------------------------------------
@@ -712,7 +965,8 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     if (!logStatus.exists || logStatus.isFolder) return unfinished(failure(SaveProblem::LogMissing, p.log));
     LogHandles h;
     if (auto why = openLog(files, p, h)) return unfinished(*why);
-    Finished done = finishFromMarker(files, p, m, h, Checks::Recovery);
+    Finished done = m.shortens() ? shortenFromMarker(files, p, m, h, Checks::Recovery)
+                                 : finishFromMarker(files, p, m, h, Checks::Recovery);
     switch (done.how) {
         case Finish::Done: return {Recovery::Finished, {}, false};
         case Finish::Unfinished: return unfinished(done.why, done.blocks);
@@ -789,7 +1043,7 @@ bool takeBackZeros(LogHandles& h, const SaveMarker& m) {
 }
 
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname,
-                      const std::vector<LineEdit>& edits) {
+                      const std::vector<LineEdit>& edits, LineEnds ends) {
     // temp.dat may be the only full copy of an unfinished save's text: finish that first.
     RecoveryResult pending = finishPendingLocked(files, p.folder);
     if (pending.outcome == Recovery::Unfinished) {
@@ -813,7 +1067,7 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             lastChange.change = LogChange::Replaced;
             continue;
         }
-        Pass pass = readPass(files, p, logname, *h.read, edits);
+        Pass pass = readPass(files, p, logname, *h.read, edits, ends);
         if (pass.lineAfterLast) lineAfterLast = pass.lineAfterLast;
         if (!pass.read) return result(SaveOutcome::Stopped, pass.stop, lineAfterLast);
         SaveResult saved = result(SaveOutcome::Saved, {}, lineAfterLast);
@@ -835,23 +1089,28 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             lastChange.change = change;
             continue;
         }
-        std::uint64_t zerosEnd = 0;
-        if (!appendZeros(*h.append, m.newSize - m.oldSize)) {
-            // The disk is full, most likely: take the zeros off again, and temp.dat with them.
-            const SaveFailure full = failure(SaveProblem::CannotWriteLog, p.log, h.append->error());
-            if (!takeBackZeros(h, m)) return result(SaveOutcome::Pending, full, lineAfterLast);
-            removeSaveMarker(files, p, nullptr);
-            files.removeFile(p.temp, nullptr);
-            return result(SaveOutcome::LeftAsItWas, full, lineAfterLast);
+        Finished done;
+        if (m.shortens()) {
+            done = shortenFromMarker(files, p, m, h, Checks::Save);
+        } else {
+            std::uint64_t zerosEnd = 0;
+            if (!appendZeros(*h.append, m.newSize - m.oldSize)) {
+                // The disk is full, most likely: take the zeros off again, and temp.dat with them.
+                const SaveFailure full = failure(SaveProblem::CannotWriteLog, p.log, h.append->error());
+                if (!takeBackZeros(h, m)) return result(SaveOutcome::Pending, full, lineAfterLast);
+                removeSaveMarker(files, p, nullptr);
+                files.removeFile(p.temp, nullptr);
+                return result(SaveOutcome::LeftAsItWas, full, lineAfterLast);
+            }
+            // Where the zeros landed, when the system says and the log shows it; else they are
+            // looked for as the next start would.
+            std::optional<std::uint64_t> known;
+            if (h.append->position(zerosEnd) && zerosEnd >= m.newSize) {
+                auto zeros = countZeros(*h.read, zerosEnd - (m.newSize - m.oldSize), zerosEnd, 0, nullptr);
+                if (zeros && zeros->count == m.newSize - m.oldSize) known = zerosEnd;
+            }
+            done = finishFromMarker(files, p, m, h, Checks::Save, known);
         }
-        // Where the zeros landed, when the system says and the log shows it; else they are
-        // looked for as the next start would.
-        std::optional<std::uint64_t> known;
-        if (h.append->position(zerosEnd) && zerosEnd >= m.newSize) {
-            auto zeros = countZeros(*h.read, zerosEnd - (m.newSize - m.oldSize), zerosEnd, 0, nullptr);
-            if (zeros && zeros->count == m.newSize - m.oldSize) known = zerosEnd;
-        }
-        Finished done = finishFromMarker(files, p, m, h, Checks::Save, known);
         switch (done.how) {
             case Finish::Done: return saved;
             case Finish::Replaced: lastChange = done.why; continue;
@@ -877,24 +1136,32 @@ void stampField(std::string& line, int k, std::string_view stamp) {
 
 }  // namespace
 
-SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string& logname, std::vector<LineEdit> edits) {
+SaveLock lockSaves(Files& files, const fs::path& folder) { return lockFolder(files, pathsFor(folder, {})); }
+
+SaveResult rewriteLines(Files& files, const SaveLock& lock, const fs::path& folder, const std::string& logname,
+                        std::vector<LineEdit> edits, LineEnds ends) {
     const SavePaths p = pathsFor(folder, logname);
+    if (!lock.held) {
+        return result(lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped,
+                      lock.failure);
+    }
     std::stable_sort(edits.begin(), edits.end(), [](const LineEdit& a, const LineEdit& b) { return a.line < b.line; });
     for (const LineEdit& e : edits) {
-        if (e.becomes.size() < e.holds.size() || e.becomes.find('\r') != std::string::npos) {
+        if (e.becomes.find('\r') != std::string::npos) {
             SaveFailure why = failure(SaveProblem::EditRefused, p.log);
             why.line = e.line;
             return result(SaveOutcome::Stopped, why);
         }
     }
-    Locked locked = lockFolder(files, p);
-    if (!locked.lock) {
-        return result(locked.why.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped, locked.why);
-    }
-    return saveLocked(files, p, logname, edits);
+    return saveLocked(files, p, logname, edits, ends);
 }
 
-SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname,
+SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string& logname, std::vector<LineEdit> edits,
+                        LineEnds ends) {
+    return rewriteLines(files, lockSaves(files, folder), folder, logname, std::move(edits), ends);
+}
+
+SaveResult saveEdits(Files& files, const SaveLock& lock, const fs::path& folder, const std::string& logname,
                      const std::vector<LogEdit>& edits, std::string_view stamp) {
     // One edit a line, its stamps in row order: field 5 of the first row goes in first. Rows
     // that show one line with different texts cannot all be right.
@@ -910,17 +1177,22 @@ SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& lo
         if (e.sent) stampField(lines.back().becomes, 4, stamp);
         if (e.received) stampField(lines.back().becomes, 5, stamp);
     }
-    return rewriteLines(files, folder, logname, std::move(lines));
+    return rewriteLines(files, lock, folder, logname, std::move(lines), LineEnds::CrLf);
+}
+
+SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname, const std::vector<LogEdit>& edits,
+                     std::string_view stamp) {
+    return saveEdits(files, lockSaves(files, folder), folder, logname, edits, stamp);
 }
 
 RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
     const SavePaths p = pathsFor(folder, {});
     // Nothing to wait for: a marker that appears now belongs to another window's save.
     if (!files.status(p.marker).exists) return {};
-    Locked locked = lockFolder(files, p);
-    if (!locked.lock) {
-        if (locked.why.what == SaveProblem::SaveBusy) return {Recovery::Busy, locked.why, false};
-        return unfinished(locked.why);
+    SaveLock locked = lockFolder(files, p);
+    if (!locked.held) {
+        if (locked.failure.what == SaveProblem::SaveBusy) return {Recovery::Busy, locked.failure, false};
+        return unfinished(locked.failure);
     }
     return finishPendingLocked(files, folder);
 }

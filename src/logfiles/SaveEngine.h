@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,10 @@
 // application folder and the edits, and turns the result into what the operator sees.
 //
 // The logging program (the host) may append to the log at any moment, through its own
-// handle, also while Pelmar writes. Edits only ever lengthen lines, so the new text is the
-// old one with bytes inserted: it is written over the log in place from its first changed
-// line F, and the log grows by g bytes. How a save goes, and what a crash at each step
-// leaves to the next start:
+// handle, also while Pelmar writes. The new text is written over the log in place from its
+// first changed line F. A save that stamps lengthens lines, and the log grows by g bytes; an
+// undo shortens them, and the log must lose bytes at its end (below). How a growing save
+// goes, and what a crash at each step leaves to the next start:
 //
 //  1. Lock "temp.dat.lock" (never removed): one save, or finishing, at a time per folder;
 //     a second window waits a few seconds for it, then is refused.
@@ -60,16 +61,43 @@
 // accounted for is reported and every file left alone; it blocks later saves only while the
 // log may still hold bytes that the save wrote.
 //
+// A save whose new text ends at S1, before the old end S0, frees d = S0 - S1 bytes. Only a
+// cut can take them off the end, and a cut is no append: it takes whatever stands behind
+// its point, a host line appended a moment before included. So the freed bytes become zeros
+// first (host lines hold none), and the host's lines behind them move up to the new text
+// before the cut. Steps 1 to 6 as above, the marker version 3; then:
+//
+//  7. Zeros over [S1, S0), then the new text over [F, S1); flush the log. The log reads: new
+//     text, d zeros, host bytes H (all bytes appended behind S0, in order), of which c = 0
+//     stand right behind the new text so far.
+//       crash: the next start finds the old text whole, or zeros in [S1, S0): begins again.
+//  8. Look: the path still leads to the file, and where the zeros end (S0 + c) is where the
+//     log ends: cut it at S1 + c at once, flush, check it reads back as the new text and
+//     H[0, c), and remove the marker. A line the host appends between this look and the cut
+//     is cut off with the zeros: a window of two system calls (the look and the cut), which
+//     nothing but a host that waits for Pelmar can close.
+//       crash: the byte at S1 + c is the host's, or the log ends there: the cut was made.
+//  9. Otherwise host bytes stand behind the zeros up to E: copy them into "temp.dat" behind
+//     H[0, c), flush it, and record "host-bytes" (E - S0 and the CRC of all host bytes copied)
+//     in the marker, flushed. Write them right behind H[0, c), zeros over the d bytes up to E,
+//     flush the log, and record "carried", flushed: c = E - S0. Back to 8; after some seconds
+//     of a host that never stops appending, the marker is left for the next start.
+//       crash before "carried": each byte of [S1 + c, E) holds what stood there or what the
+//       round writes; the round is made again. After it: as at 8.
+//
+// Finishing a version 3 marker: the bytes before F must be as read and "temp.dat" the save's;
+// then the records say which of the states above the log must be in, the bytes are checked
+// against it, and the save goes on from there. The zeros stand in the log from step 7 until
+// the cut; a program that copies the log meanwhile copies them.
+//
 // Old markers (SaveMarker.h, version 1), whose "temp.dat" holds the whole new text, are
 // finished as the Pelmar that wrote them would have, or reported.
 
 namespace pelmar {
 
 // An edit of one line: the line's number (from 1), the text it must hold now, without its
-// line end, and the text it becomes, which holds no CR and is no shorter. A line that holds
-// that already counts as made. A stamp is one such edit; taking it back would be another,
-// one that shortens the line, which needs a cut at the log's end that the steps below do
-// not make yet.
+// line end, and the text it becomes, which holds no CR. A line that holds that already
+// counts as made. A stamp is one such edit, taking it back another.
 struct LineEdit {
     std::int64_t line = 0;
     std::string holds;
@@ -93,7 +121,7 @@ enum class SaveProblem {
     CannotReadFile,      // path (temp.dat), reason
     CannotWriteFile,     // path (temp.dat, the marker or the lock file), reason
     LineChanged,         // path (the log), line: a line no longer holds the text the edit expects
-    EditRefused,         // line: an edit that would shorten or split its line, which is not made
+    EditRefused,         // line: an edit that would split its line, which is not made
     LogKeptChanging,     // path (the log), change: another program changed it during every attempt
     LogDisturbed,        // path (the log): written into or cut short by another program while Pelmar wrote it
     SaveBusy,            // path (the lock file), reason: the process id of the window that saves
@@ -105,6 +133,7 @@ enum class SaveProblem {
     FilesUnreadable,     // path, reason: the log or temp.dat cannot be opened to compare
     FilesNotComparable,  // path (temp.dat): reading for the comparison failed
     LogChangedSince,     // path (the log): changed by someone else after the save stopped
+    HostKeptAppending,   // path (the log): appended to all the time while Pelmar took freed bytes off its end
 };
 
 // How another program changed the log under a save.
@@ -143,15 +172,34 @@ struct SaveResult {
     std::vector<ChangedLine> changed;
 };
 
+// The lock that one save or finishing of a folder at a time holds, while it lives; a save and
+// what its caller records of it share it.
+struct SaveLock {
+    std::unique_ptr<FileLock> held;  // null when it was not taken
+    SaveFailure failure;             // then SaveBusy (reason: the holder's process id) or CannotWriteFile
+};
+
+// Takes the lock of `folder`, waiting a few seconds for another window's save.
+SaveLock lockSaves(Files& files, const std::filesystem::path& folder);
+
+// Whether a rewrite gives every line it copies a CR LF, as a save does, or keeps every byte
+// of the lines it does not edit, line ends included, as an undo does.
+enum class LineEnds { CrLf, Kept };
+
 // Makes each edit in the log `logname` of `folder`, refusing the whole save when a line no
 // longer holds the text its edit expects. Every failure is a result; nothing is reported.
+// Takes the lock, or runs under one held (Busy or Stopped with its failure when not held).
 SaveResult rewriteLines(Files& files, const std::filesystem::path& folder, const std::string& logname,
-                        std::vector<LineEdit> edits);
+                        std::vector<LineEdit> edits, LineEnds ends = LineEnds::CrLf);
+SaveResult rewriteLines(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
+                        const std::string& logname, std::vector<LineEdit> edits, LineEnds ends);
 
 // Stamps `stamp` into the empty field 5 (sent) or 6 (received) of each edit's line: the
 // rows' stamps as line edits, through rewriteLines.
 SaveResult saveEdits(Files& files, const std::filesystem::path& folder, const std::string& logname,
                      const std::vector<LogEdit>& edits, std::string_view stamp);
+SaveResult saveEdits(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
+                     const std::string& logname, const std::vector<LogEdit>& edits, std::string_view stamp);
 
 enum class Recovery {
     NothingPending,  // no marker
