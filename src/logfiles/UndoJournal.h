@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+
+namespace pelmar {
+
+struct ChangedLine;
+
+// The undo journal of a log: every stamp its saves put in, so that "Undo Last Save" can take
+// back exactly those. One text file a log in the backup folder, named after the log with
+// ".undo" (no ".bak": deleting the backups leaves it). Lines end with CR LF; values are
+// separated by a space, bytes below 0x21, "%" and 0x7F written as %XX:
+//
+//   save 7 20050314 123045 2 MixW2.log         number, date and time, stamps, the log's name
+//   stamp 7 3 5 20050314 DL0AA;K3;...          number, line, field (5 sent, 6 received),
+//   stamp 7 31 6 20050314 DL0AA;K31;...        stamp, the line's text after the save
+//   saved 7 89abcdef                           number, CRC-32C of the record's lines above
+//   undone 7                                   the stamps of save 7 were taken back
+//
+// Only Pelmar appends to it, with the save lock held, after cutting off a line a crash left
+// half written. A reader takes whole lines only and a save only with its "saved" line, so a
+// journal cut at any byte reads as the records that were whole; a save whose record is
+// missing is still a save, only one that Undo cannot take back.
+
+struct JournalStamp {
+    std::int64_t line = 0;
+    int field = 0;  // 5: QSL sent, 6: QSL received
+    std::string stamp;
+    std::string after;  // the line's text after the save, without its line end
+};
+
+struct JournalSave {
+    std::uint64_t number = 0;
+    LocalDateTime when;
+    std::string logname;
+    std::vector<JournalStamp> stamps;  // in line order
+    bool undone = false;
+};
+
+struct Journal {
+    std::vector<JournalSave> saves;  // whole records, in the order of the saves
+    std::uint64_t lastNumber = 0;    // the highest number any line gives, whole record or not
+
+    // The last save whose stamps were not taken back; null when there is none.
+    const JournalSave* lastOpen() const;
+};
+
+// "PelmarBackup/<logname>.undo" below the application folder.
+std::filesystem::path journalPath(const std::filesystem::path& folder, const std::string& logname);
+
+Journal parseJournal(std::string_view text);
+std::string formatSave(const JournalSave& save);
+std::string formatUndone(std::uint64_t number);
+
+// Reads a journal; one that does not exist is empty. False with *reason when it cannot be read.
+bool readJournal(Files& files, const std::filesystem::path& path, Journal& journal, std::string* reason);
+
+// Appends whole lines, after cutting off what follows the journal's last whole line; creates
+// the journal (and the backup folder) when missing; flushed. False with *reason on failure.
+bool appendToJournal(Files& files, const std::filesystem::path& path, std::string_view lines, std::string* reason);
+
+// The stamps among a save's changed lines: each field 5 or 6 that was empty and holds `stamp`.
+std::vector<JournalStamp> stampsOf(const std::vector<ChangedLine>& changed, std::string_view stamp);
+
+// Records a save with the next number; nothing when it put no stamp in. Under the save lock.
+// False with *reason on failure.
+bool recordSave(Files& files, const std::filesystem::path& folder, const std::string& logname,
+                const LocalDateTime& when, std::vector<JournalStamp> stamps, std::string* reason);
+
+}  // namespace pelmar
