@@ -346,6 +346,7 @@ struct CrashScene {
 
     void reset(SaveFixture& f) const {
         writeFile(logIn(f), log);
+        std::filesystem::remove_all(f.path("PelmarBackup"));  // the undo journal: each save the first
         std::filesystem::remove(f.temp());
         std::filesystem::remove(f.marker());
     }

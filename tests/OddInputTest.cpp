@@ -274,15 +274,16 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
         std::size_t startUpMessages;
         const char* named;           // in the first message
         std::size_t reloadMessages;  // when the log is loaded again
+        bool journalReported;        // the save is made, its undo journal cannot be written
     };
     const std::vector<Case> cases = {
-        {"folderIsAFile", [](Harness& h) { writeFile(h.path("PelmarBackup"), "in the way"); }, 2, "PelmarBackup", 1},
+        {"folderIsAFile", [](Harness& h) { writeFile(h.path("PelmarBackup"), "in the way"); }, 2, "PelmarBackup", 1, true},
         {"markerIsAFolder",
          [](Harness& h) { std::filesystem::create_directories(h.path("PelmarBackup") / "sysdat.dat"); }, 1,
-         "sysdat.dat", 0},
+         "sysdat.dat", 0, false},
         {"backupNameTakenByAFolder",
          [](Harness& h) { std::filesystem::create_directories(h.path("PelmarBackup") / ("MixW2" + kBackup)); }, 1,
-         "MixW2_Log_", 1},
+         "MixW2_Log_", 1, false},
     };
     const std::string log = crlf({"U;Q1ABC;200503141230;a;;;14074000;;;SSB;"});
     const std::string saved = crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;;;SSB;"});
@@ -308,7 +309,12 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
         Poll(h.ctx);
         ASSERT_EQ(h.ctx.state.rowcount, 1);
         tickAllAndSave(h);
-        EXPECT_TRUE(h.messages.shown.empty());
+        if (c.journalReported) {
+            ASSERT_EQ(h.messages.shown.size(), 1u);
+            EXPECT_NE(h.messages.shown[0].text.find("undo journal"), std::string::npos) << h.messages.shown[0].text;
+        } else {
+            EXPECT_TRUE(h.messages.shown.empty());
+        }
         EXPECT_EQ(readFile(h.path("MixW2.log")), saved);
     }
     Harness h;

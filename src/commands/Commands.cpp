@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Names.h"
 #include "logfiles/Save.h"
+#include "logfiles/Undo.h"
 
 namespace pelmar {
 
@@ -49,6 +50,8 @@ void ClearButton_Click(Context& ctx) {
 }
 
 void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
+
+void UndoLastSave_Click(Context& ctx) { Undo_Last_Save(ctx); }
 
 bool Last_Call_Before_Exit(Context& ctx) {
     return ctx.messages.askYesNo(kExitQuestion, kExitTitle);

@@ -12,6 +12,7 @@ void ModDisplay_Click(Context& ctx);       // drops the mode filter
 void SelOpen_Click(Context& ctx);          // after the click has toggled the tick
 void ClearButton_Click(Context& ctx);      // Clear Screen
 void SaveButton_Click(Context& ctx);       // Save Data
+void UndoLastSave_Click(Context& ctx);     // Data -> Undo Last Save
 // Asks the exit question; true when the main window is to close.
 bool Last_Call_Before_Exit(Context& ctx);
 

@@ -6,6 +6,7 @@
 #include "logfiles/LogLoading.h"
 #include "logfiles/ModesFile.h"
 #include "logfiles/Save.h"
+#include "logfiles/Undo.h"
 
 namespace pelmar {
 
@@ -38,6 +39,7 @@ void Start_Up(Context& ctx) {
     s.version = kVersion;
     Compose_Title(ctx);
     resetFilters(ctx);
+    Show_Undo_State(ctx);
 }
 
 }  // namespace pelmar

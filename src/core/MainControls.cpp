@@ -40,6 +40,8 @@ MainControls::MainControls() {
     }
     SelLogFile.caption = kSelectLogfile;
     DelBakFiles.caption = "Delete Backup LogFiles";
+    UndoLastSave.caption = "Undo Last Save";
+    UndoLastSave.enabled = false;
     band[0].caption = kAllBands;
     for (int i = 1; i < kBandItems; ++i) band[i].caption = BandTable::name(i - 1);
     mode[0].caption = kAllModes;
@@ -76,6 +78,7 @@ std::vector<ControlBinding> MainControls::bindings() {
     PELMAR_CONTROL(ListOfLogfiles);
     PELMAR_CONTROL(SelLogFile);
     PELMAR_CONTROL(DelBakFiles);
+    PELMAR_CONTROL(UndoLastSave);
     for (int r = 0; r < kGridRows; ++r) {
         PELMAR_ITEM(qslsflag, r);
         PELMAR_ITEM(QSLS, r);

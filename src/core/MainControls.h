@@ -70,6 +70,7 @@ struct MainControls {
 
     MenuItem SelLogFile;   // "Select Logfile", or "Close List of Logfiles" while the list is open
     MenuItem DelBakFiles;  // "Delete Backup LogFiles"
+    MenuItem UndoLastSave;  // "Undo Last Save": enabled while the log's journal holds a save to undo
     std::array<MenuItem, kBandItems> band;      // "All Bands" and the bands
     std::array<MenuItem, kModeItems + 1> mode;  // "All Modes" and the names of the modes file
 

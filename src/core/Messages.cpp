@@ -33,6 +33,16 @@ std::string hostKeptAppendingText(const std::string& logPath) {
            "end.\n" + logPath;
 }
 
+std::string undoAskText(const std::string& when) { return "Undo the save of " + when + "?"; }
+
+std::string undoMoreText(std::size_t count) { return "and " + std::to_string(count) + " more"; }
+
+std::string undoNoLineText(std::int64_t line) { return "the log file has no line " + std::to_string(line) + " any more"; }
+
+std::string undoLineChangedText(std::int64_t line) {
+    return "line " + std::to_string(line) + " no longer holds the text the save left";
+}
+
 std::string logDisturbedText(const std::string& logPath, std::string_view how) {
     return "While Pelmar wrote the log file, " + std::string(how) +
            ". The stamps may not all have landed; please check the log file.\n" + logPath;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,25 @@ std::string saveBusyText(const std::string& holder);
 inline constexpr std::string_view kLogLeftAsItWas = "\nThe log file was left as it was; nothing was saved.";
 std::string logNotCompleteNote(const std::string& tempPath);
 inline constexpr std::string_view kNothingWasSaved = "\nNothing was saved.";
+
+// The undo journal and "Undo Last Save".
+inline constexpr std::string_view kCannotReadJournal = "Cannot read the undo journal";
+inline constexpr std::string_view kCannotWriteJournal = "Cannot write the undo journal";
+inline constexpr std::string_view kSaveNotInJournal = "\nThe stamps were saved, but Undo Last Save cannot take them back.";
+inline constexpr std::string_view kUndoTitle = "Undo Last Save";
+inline constexpr std::string_view kNothingToUndo = "There is no save of this log file to undo.";
+std::string undoAskText(const std::string& when);
+inline constexpr std::string_view kUndoTakesOut = "\n\nThese stamps are taken out of the log file again:";
+inline constexpr std::string_view kUndoCannot = "\n\nThese cannot be undone and stay as they are:";
+inline constexpr std::string_view kUndoNothingLeft =
+    "\n\nNothing is left to take out. Yes marks the save as undone, so that the save before it can be undone next.";
+std::string undoMoreText(std::size_t count);
+inline constexpr std::string_view kUndoRecordOdd = "the undo journal does not describe the line clearly";
+std::string undoNoLineText(std::int64_t line);
+std::string undoLineChangedText(std::int64_t line);
+inline constexpr std::string_view kUndoChangedMeanwhile =
+    "The log file or its undo journal changed while the question was open. Nothing was undone.";
+inline constexpr std::string_view kNothingWasUndone = "\nNothing was undone.";
 
 // The finishing of a save that was cut short: why it could not be finished, and the message
 // around that problem.

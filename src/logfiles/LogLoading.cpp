@@ -5,6 +5,7 @@
 #include "core/Context.h"
 #include "core/CountText.h"
 #include "core/Display.h"
+#include "logfiles/Undo.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
@@ -232,6 +233,7 @@ void Open_Selected_Log(Context& ctx) {
     Reset_Log_State(ctx);
     Load_Calls_List(ctx);
     resetFilters(ctx);
+    Show_Undo_State(ctx);
 }
 
 }  // namespace pelmar

@@ -9,6 +9,8 @@
 #include "core/Names.h"
 #include "logfiles/DateStamp.h"
 #include "logfiles/SaveEngine.h"
+#include "logfiles/Undo.h"
+#include "logfiles/UndoJournal.h"
 
 namespace pelmar {
 
@@ -79,8 +81,9 @@ std::string unfinishedText(const Context& ctx, const SaveFailure& problem) {
                               displayPath(ctx.appPath(kSaveMarkerFile)));
 }
 
-// The one message of a save that did not end in Saved.
-std::string saveMessage(const Context& ctx, const SaveResult& result) {
+}  // namespace
+
+std::string saveResultText(const Context& ctx, const SaveResult& result) {
     switch (result.outcome) {
         case SaveOutcome::Saved: return {};
         case SaveOutcome::Stopped: return problemText(result.failure);
@@ -93,6 +96,8 @@ std::string saveMessage(const Context& ctx, const SaveResult& result) {
     }
     return {};
 }
+
+namespace {
 
 void clearAfterSave(Context& ctx) {
     Clear_Display(ctx);
@@ -112,15 +117,28 @@ void Save_QSL_Marks(Context& ctx) {
     }
     // Today's date at this moment: a program started before midnight stamps the new day.
     Make_Date_Stamp(ctx);
-    const SaveResult result = saveEdits(ctx.files, ctx.appFolder, ctx.state.logname, tickedRows(ctx), ctx.state.datestamp);
+    // The journal is written under the save's lock, so that no other window's save or undo
+    // comes between the two.
+    const SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
+    const SaveResult result =
+        saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, tickedRows(ctx), ctx.state.datestamp);
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
     // Failures keep the ticks and the display, so the operator can save again; Clear_Display
     // removes the ticks once the log holds the stamps.
     if (result.outcome == SaveOutcome::Saved) {
+        std::string reason;
+        const bool recorded = recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
+                                         stampsOf(result.changed, ctx.state.datestamp), &reason);
         clearAfterSave(ctx);
+        Show_Undo_State(ctx);
+        if (!recorded) {
+            const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
+            ctx.messages.information(failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal),
+                                     kErrorTitle);
+        }
         return;
     }
-    ctx.messages.information(saveMessage(ctx, result), kErrorTitle);
+    ctx.messages.information(saveResultText(ctx, result), kErrorTitle);
 }
 
 void Error_Display(Context& ctx) { ctx.messages.information(kNothingToSave, kErrorTitle); }

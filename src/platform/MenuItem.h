@@ -8,6 +8,7 @@ namespace pelmar {
 struct MenuItem {
     std::string caption;
     bool visible = true;
+    bool enabled = true;
 };
 
 }  // namespace pelmar

@@ -250,6 +250,7 @@ std::vector<MenuDesign> makeMenu() {
         {"Data", "Data", ""},
         {"ShowBackup", "Show Backup Logfiles", "Data"},
         {"DelBakFiles", model().DelBakFiles.caption, "Data"},
+        {"UndoLastSave", model().UndoLastSave.caption, "Data"},
         {"SelLogFile", model().SelLogFile.caption, ""},
         {"dummy", std::string(97, ' '), ""},
         {"SelBand", "Select Band", ""},

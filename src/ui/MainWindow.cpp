@@ -229,6 +229,7 @@ void MainWindow::buildMenus() {
     });
     command("ShowBackup", [this] { showSecondary(backupFiles_, [this] { return new BackupFilesWindow(ctx_); }); });
     command("DelBakFiles", [this] { DelBakFiles_Click(ctx_); });
+    command("UndoLastSave", [this] { UndoLastSave_Click(ctx_); });
     command("SelLogFile", [this] { SelLogFile_Click(ctx_); });
     command("Appl_Ident", [this] {
         showSecondary(autorInfo_, [] { return new DesignWindow(autorInfoDesign(), true); });
@@ -325,6 +326,7 @@ void MainWindow::refreshLists() {
 
 void MainWindow::refreshMenus() {
     for (MenuBinding& b : menus_) {
+        if (b.view->isEnabled() != b.model->enabled) b.view->setEnabled(b.model->enabled);
         if (b.model->caption == b.caption && b.model->visible == b.visible) continue;
         b.caption = b.model->caption;
         b.visible = b.model->visible;

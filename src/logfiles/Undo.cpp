@@ -1,0 +1,178 @@
+#include "logfiles/Undo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "core/Context.h"
+#include "core/Display.h"
+#include "core/LogLine.h"
+#include "core/BandTable.h"
+#include "core/Messages.h"
+#include "logfiles/Save.h"
+#include "platform/Cp1252.h"
+#include "platform/LineReader.h"
+
+namespace pelmar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A long save lists its first stamps only: the box must fit on the screen.
+constexpr std::size_t kListed = 20;
+
+// The line with field `f` emptied; nothing when the field is not there.
+bool emptyField(std::string& line, int f) {
+    const std::size_t open = separatorPos(line, f - 1), close = separatorPos(line, f);
+    if (open == std::string::npos || close == std::string::npos) return false;
+    line.erase(open + 1, close - open - 1);
+    return true;
+}
+
+std::string whenText(const LocalDateTime& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", t.day % 100, t.month % 100, t.year % 10000,
+                  t.hour % 100, t.minute % 100, t.second % 100);
+    return text;
+}
+
+// Call, date, band and column of a stamp, from the line the save left.
+std::string qsoText(const JournalStamp& st) {
+    const std::string_view khz = khzText(field(st.after, 7));
+    const std::string_view band = BandTable::bandOf(khz);
+    std::string text = cp1252ToUtf8(field(st.after, 2)) + "  " + gridDateText(field(st.after, 3)) + "  " +
+                       cp1252ToUtf8(band.empty() ? khz : band);
+    return text + (st.field == 5 ? "  QSL sent" : "  QSL received");
+}
+
+template <class T, class Text>
+void listInto(std::string& out, const std::vector<T>& items, Text text) {
+    for (std::size_t i = 0; i < items.size() && i < kListed; ++i) out += "\n" + text(items[i]);
+    if (items.size() > kListed) out += "\n" + undoMoreText(items.size() - kListed);
+}
+
+}  // namespace
+
+UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logname) {
+    UndoPlan plan;
+    std::string reason;
+    Journal journal;
+    const fs::path path = journalPath(folder, logname);
+    if (!readJournal(files, path, journal, &reason)) {
+        plan.problem = failureText(kCannotReadJournal, displayPath(path), reason);
+        return plan;
+    }
+    const JournalSave* last = journal.lastOpen();
+    if (!last) return plan;
+    plan.found = true;
+    plan.save = *last;
+
+    std::vector<std::string> lines;
+    const fs::path log = folder / pathOfName(logname);
+    if (!readAllLines(files, log, lines, &reason)) {
+        plan.problem = failureText(kCannotReadLog, displayPath(log), reason);
+        return plan;
+    }
+    // The stamps of one line together: the save left one text there for all of them.
+    std::map<std::int64_t, std::vector<const JournalStamp*>> byLine;
+    for (const JournalStamp& st : plan.save.stamps) byLine[st.line].push_back(&st);
+    for (const auto& [n, stamps] : byLine) {
+        const std::string& after = stamps.front()->after;
+        std::string before = after;
+        bool shaped = true;
+        for (const JournalStamp* st : stamps) {
+            shaped = shaped && st->after == after && fieldOf(after, st->field) == st->stamp;
+            shaped = shaped && emptyField(before, st->field);
+        }
+        auto refuse = [&](const std::string& why) {
+            for (const JournalStamp* st : stamps) plan.refused.push_back({*st, why});
+        };
+        if (!shaped) {
+            refuse(std::string(kUndoRecordOdd));
+        } else if (n < 1 || static_cast<std::uint64_t>(n) > lines.size()) {
+            refuse(undoNoLineText(n));
+        } else if (const std::string& now = lines[static_cast<std::size_t>(n - 1)]; now == after) {
+            plan.edits.push_back({n, after, before});
+            for (const JournalStamp* st : stamps) plan.undone.push_back(*st);
+        } else if (now == before) {
+            // Taken back already, by an undo that a crash cut short and the next start finished.
+            for (const JournalStamp* st : stamps) plan.undone.push_back(*st);
+        } else {
+            refuse(undoLineChangedText(n));
+        }
+    }
+    return plan;
+}
+
+std::string undoQuestion(const UndoPlan& plan) {
+    std::string text = undoAskText(whenText(plan.save.when));
+    if (!plan.undone.empty()) {
+        text += std::string(kUndoTakesOut);
+        listInto(text, plan.undone, qsoText);
+    }
+    if (!plan.refused.empty()) {
+        text += std::string(kUndoCannot);
+        listInto(text, plan.refused, [](const UndoPlan::Refused& r) { return qsoText(r.stamp) + ": " + r.why; });
+    }
+    if (plan.undone.empty()) text += std::string(kUndoNothingLeft);
+    return text;
+}
+
+void Show_Undo_State(Context& ctx) {
+    Journal journal;
+    const bool read = readJournal(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), journal, nullptr);
+    ctx.win.UndoLastSave.enabled = read && journal.lastOpen() != nullptr;
+}
+
+void Undo_Last_Save(Context& ctx) {
+    const UndoPlan asked = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
+    if (!asked.problem.empty() || !asked.found) {
+        ctx.messages.information(asked.found ? asked.problem : std::string(kNothingToUndo), kErrorTitle);
+        Show_Undo_State(ctx);
+        return;
+    }
+    if (!ctx.messages.askYesNo(undoQuestion(asked), kUndoTitle)) return;
+
+    // The question was open without the lock: another window may have saved or undone since.
+    const SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
+    if (!lock.held) {
+        SaveResult busy;
+        busy.outcome = lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped;
+        busy.failure = lock.failure;
+        ctx.messages.information(saveResultText(ctx, busy) + std::string(kNothingWasUndone), kErrorTitle);
+        return;
+    }
+    const UndoPlan now = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
+    const auto sameEdit = [](const LineEdit& a, const LineEdit& b) {
+        return a.line == b.line && a.holds == b.holds && a.becomes == b.becomes;
+    };
+    if (!now.problem.empty() || !now.found || now.save.number != asked.save.number ||
+        now.undone.size() != asked.undone.size() ||
+        !std::equal(now.edits.begin(), now.edits.end(), asked.edits.begin(), asked.edits.end(), sameEdit)) {
+        ctx.messages.information(!now.problem.empty() ? now.problem : std::string(kUndoChangedMeanwhile), kErrorTitle);
+        Show_Undo_State(ctx);
+        return;
+    }
+    if (!now.edits.empty()) {
+        const SaveResult r =
+            rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
+        if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
+        if (r.outcome != SaveOutcome::Saved) {
+            ctx.messages.information(saveResultText(ctx, r), kErrorTitle);
+            return;
+        }
+    }
+    std::string reason;
+    const fs::path path = journalPath(ctx.appFolder, ctx.state.logname);
+    if (!appendToJournal(ctx.files, path, formatUndone(now.save.number), &reason)) {
+        ctx.messages.information(failureText(kCannotWriteJournal, displayPath(path), reason), kErrorTitle);
+    }
+    // The grid shows the stamps that are gone: the next search shows the log as it is.
+    Clear_Display(ctx);
+    ctx.win.ListSel.clear();
+    ctx.win.inputfield.text.clear();
+    Show_Undo_State(ctx);
+}
+
+}  // namespace pelmar

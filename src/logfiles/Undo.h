@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "logfiles/SaveEngine.h"
+#include "logfiles/UndoJournal.h"
+
+namespace pelmar {
+
+struct Context;
+
+// What "Undo Last Save" would do now: the last save not taken back, the line edits that take
+// its stamps out, and the stamps it cannot take back, each with why.
+struct UndoPlan {
+    struct Refused {
+        JournalStamp stamp;
+        std::string why;
+    };
+    bool found = false;   // a save to undo
+    std::string problem;  // the journal or the log could not be read: the message
+    JournalSave save;
+    std::vector<LineEdit> edits;        // in line order
+    std::vector<JournalStamp> undone;   // the stamps the edits take out, or that are out already
+    std::vector<Refused> refused;
+};
+
+UndoPlan planUndo(Files& files, const std::filesystem::path& folder, const std::string& logname);
+
+// The Yes/No question of a plan.
+std::string undoQuestion(const UndoPlan& plan);
+
+// Enables "Undo Last Save" while the current log's journal holds a save not taken back.
+void Show_Undo_State(Context& ctx);
+// "Undo Last Save": asks, then takes the stamps of the last save back under the save lock.
+void Undo_Last_Save(Context& ctx);
+
+}  // namespace pelmar
