@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <functional>
+
+#include "ChildProcess.h"
+#include "SaveFixture.h"
+#include "commands/LogFileList.h"
+#include "logfiles/LogLoading.h"
+#include "logfiles/Save.h"
+#include "logfiles/Undo.h"
+#include "logfiles/UndoJournal.h"
+
+namespace pelmar {
+namespace {
+
+using testing::crlf;
+using testing::kStamp;
+using testing::readFile;
+using testing::RecordingMessageBoxes;
+using testing::SaveFixture;
+using testing::ScriptedFiles;
+using testing::writeFile;
+using Op = ScriptedFiles::Op;
+
+std::string qso(int n, const std::string& sent = "", const std::string& rcvd = "") {
+    return "DL0AA;K" + std::to_string(n) + ";200503141230;;" + sent + ";" + rcvd + ";14074000;599;599;CW;";
+}
+
+// The log with every stamp of the fixed clock's day taken out: the stamp fields read
+// ";20050314;", the QSO dates "200503141230".
+std::string withoutStamps(std::string log) {
+    const std::string stamp = ";" + kStamp + ";";
+    for (std::size_t at; (at = log.find(stamp)) != std::string::npos;) log.replace(at, stamp.size(), ";;");
+    return log;
+}
+
+void append(const std::filesystem::path& log, const std::string& text) {
+    std::ofstream(log, std::ios::binary | std::ios::app) << text;
+}
+
+std::filesystem::path journalOf(const SaveFixture& f) { return journalPath(f.folder.path(), "MixW2.log"); }
+
+// Save then undo leaves the log as saved minus exactly the stamps, every other byte kept:
+// line ends the save made CR LF stay so, host lines appended meanwhile stay where they are.
+TEST(Undo, TakesBackExactlyTheStamps) {
+    struct Tick {
+        int line;
+        bool sent, rcvd;
+    };
+    struct Case {
+        const char* name;
+        std::string log;
+        std::vector<Tick> ticks;
+        std::string host;  // appended between the save and the undo
+        bool allCrLf;      // every line ended in CR LF: the undo gives back the log as it was
+    };
+    // A host line with a CR alone, and one the host has not ended yet.
+    const std::string host = qso(90) + "\r" + qso(91) + "\r\n" + "DL0AA;K92;2005";
+    const std::string plain = crlf({qso(1), qso(2), qso(3), qso(4)});
+    const std::vector<Case> cases = {
+        {"sent", plain, {{2, true, false}}, "", true},
+        {"received", plain, {{3, false, true}}, "", true},
+        {"both", plain, {{2, true, true}}, "", true},
+        {"firstAndLast", plain, {{1, true, false}, {4, false, true}}, "", true},
+        {"lastLineWithoutEnd", qso(1) + "\r\n" + qso(2), {{2, true, true}}, "", false},
+        {"crAlone", qso(1) + "\r" + qso(2) + "\r\n" + qso(3) + "\r\n", {{1, false, true}, {3, true, false}}, "", false},
+        {"lfInsideALine", qso(1) + "\n;x\r\n" + qso(2) + "\r\n", {{2, true, false}}, "", true},
+        {"hostAppended", plain, {{1, true, true}, {3, true, false}}, host, true},
+        {"hostAppendedMuch", plain, {{4, false, true}}, std::string(3000, 'x') + "\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(c.log);
+        for (std::size_t r = 0; r < c.ticks.size(); ++r) {
+            f.show(static_cast<int>(r), c.ticks[r].line, c.ticks[r].sent, c.ticks[r].rcvd);
+        }
+        Save_QSL_Marks(f.ctx);
+        ASSERT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+        const std::string saved = readFile(f.log());
+        ASSERT_NE(saved, c.log);
+        EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
+        append(f.log(), c.host);
+
+        Undo_Last_Save(f.ctx);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        EXPECT_TRUE(f.messages.shown[0].question);
+        EXPECT_EQ(readFile(f.log()), withoutStamps(saved) + c.host);
+        if (c.allCrLf) EXPECT_EQ(readFile(f.log()), c.log + c.host);
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
+    }
+}
+
+// The question names each QSO and its column; a stamp whose line no longer holds what the
+// save left is listed with why and left alone, the others are taken out. No changes nothing.
+TEST(Undo, ChangedLinesAreLeftAndSaid) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> host;  // the saved log as the host leaves it
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"lineEdited",
+         [](std::string log) { return log.replace(log.find("K3;"), 3, "K33;"); },
+         "line 3 no longer holds the text the save left"},
+        {"stampChangedByHand",
+         [](std::string log) { return log.replace(log.find(";" + kStamp + ";14074000"), 9, ";20050101"); },
+         "line 3 no longer holds the text the save left"},
+        {"lineGone",
+         [](const std::string& log) { return log.substr(0, log.find("DL0AA;K3;")); },
+         "the log file has no line 3 any more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(crlf({qso(1), qso(2), qso(3)}));
+        f.show(0, 1, true, false);
+        f.show(1, 3, false, true);
+        Save_QSL_Marks(f.ctx);
+        const std::string changed = c.host(readFile(f.log()));
+        f.writeLog(changed);
+
+        f.messages.answerYes = false;
+        Undo_Last_Save(f.ctx);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        const std::string& question = f.messages.shown[0].text;
+        EXPECT_NE(question.find("Undo the save of 14.03.2005 12:30:45?"), std::string::npos) << question;
+        EXPECT_NE(question.find("K1  14.03.2005  20m  QSL sent"), std::string::npos) << question;
+        EXPECT_NE(question.find("K3  14.03.2005  20m  QSL received: " + std::string(c.why)), std::string::npos)
+            << question;
+        EXPECT_EQ(readFile(f.log()), changed);
+        EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
+
+        f.messages.answerYes = true;
+        Undo_Last_Save(f.ctx);
+        EXPECT_EQ(f.messages.shown.size(), 2u);
+        std::string expected = changed;
+        expected.replace(expected.find(qso(1, kStamp)), qso(1, kStamp).size(), qso(1));
+        EXPECT_EQ(readFile(f.log()), expected);
+        EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
+    }
+}
+
+// Each undo takes back the save before the last one undone, also after a restart and after
+// the backups were deleted; with none left the command says so.
+TEST(Undo, SavesAreUndoneInTurn) {
+    SaveFixture f;
+    std::vector<std::string> logs = {crlf({qso(1), qso(2), qso(3)})};
+    f.writeLog(logs[0]);
+    const std::vector<std::vector<std::array<int, 3>>> saves = {
+        {{1, 1, 0}}, {{1, 0, 1}, {2, 1, 0}}, {{3, 1, 1}, {2, 0, 1}}};
+    for (const auto& rows : saves) {
+        for (std::size_t r = 0; r < rows.size(); ++r) f.show(static_cast<int>(r), rows[r][0], rows[r][1], rows[r][2]);
+        Save_QSL_Marks(f.ctx);
+        ASSERT_TRUE(f.messages.shown.empty());
+        logs.push_back(readFile(f.log()));
+    }
+    ASSERT_EQ(logs.back(), crlf({qso(1, kStamp, kStamp), qso(2, kStamp, kStamp), qso(3, kStamp, kStamp)}));
+    std::filesystem::create_directories(f.path("PelmarBackup"));
+    writeFile(f.path("PelmarBackup") / "MixW2_old.bak", "x");
+    DelBakFiles_Click(f.ctx);  // the journal is no backup
+    EXPECT_FALSE(std::filesystem::exists(f.path("PelmarBackup") / "MixW2_old.bak"));
+    ASSERT_TRUE(std::filesystem::exists(journalOf(f)));
+
+    for (std::size_t i = logs.size() - 1; i > 0; --i) {
+        SCOPED_TRACE(i);
+        // A fresh window each time: the journal alone carries the state.
+        RecordingMessageBoxes messages;
+        Context next(f.folder.path(), messages, f.clock, f.files);
+        next.state.logname = "MixW2.log";
+        Show_Undo_State(next);
+        EXPECT_TRUE(next.win.UndoLastSave.enabled);
+        Undo_Last_Save(next);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(readFile(f.log()), logs[i - 1]);
+        EXPECT_EQ(next.win.UndoLastSave.enabled, i > 1);
+    }
+    f.messages.shown.clear();
+    Undo_Last_Save(f.ctx);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    EXPECT_FALSE(f.messages.shown[0].question);
+    EXPECT_EQ(f.messages.shown[0].text, "There is no save of this log file to undo.");
+    EXPECT_EQ(readFile(f.log()), logs[0]);
+}
+
+// Each log has its own journal: another log shows its own undo state.
+TEST(Undo, EachLogHasItsOwnJournal) {
+    SaveFixture f;
+    f.writeLog(crlf({qso(1)}));
+    writeFile(f.path("contest.log"), crlf({qso(2)}));
+    f.show(0, 1, true, false);
+    Save_QSL_Marks(f.ctx);
+    EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
+    f.ctx.state.selname = "contest.log";
+    Open_Selected_Log(f.ctx);
+    EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
+    f.ctx.state.selname = "MixW2.log";
+    Open_Selected_Log(f.ctx);
+    EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
+}
+
+// A journal cut at any byte reads as its whole records; the next save writes its record
+// behind them, over what the crash left of a line.
+TEST(UndoJournal, CutAtEveryByteReadsTheWholeRecords) {
+    const JournalSave first{1, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{3, 5, kStamp, qso(3, kStamp)}}, false};
+    const JournalSave second{2,
+                             {2005, 3, 14, 23, 59, 59},
+                             "Gr\xC3\xB6\xC3\x9F"
+                             "e % Log.log",
+                             {{1, 6, kStamp, "a b;%;\x01\xFF;" + kStamp + ";"}, {7, 5, kStamp, qso(7, kStamp)}},
+                             false};
+    const std::string text = formatSave(first) + formatSave(second) + formatUndone(2);
+    const std::size_t firstEnd = formatSave(first).size(), secondEnd = firstEnd + formatSave(second).size();
+
+    const Journal whole = parseJournal(text);
+    ASSERT_EQ(whole.saves.size(), 2u);
+    EXPECT_EQ(whole.saves[1].logname, second.logname);
+    EXPECT_EQ(whole.saves[1].stamps[0].after, second.stamps[0].after);
+    EXPECT_EQ(whole.saves[1].when.second, 59);
+    EXPECT_EQ(whole.lastOpen()->number, 1u);
+
+    for (std::size_t n = 0; n <= text.size(); ++n) {
+        SCOPED_TRACE(n);
+        const Journal j = parseJournal(std::string_view(text).substr(0, n));
+        const std::size_t saves = n >= secondEnd ? 2 : n >= firstEnd ? 1 : 0;
+        ASSERT_EQ(j.saves.size(), saves);
+        if (saves) EXPECT_EQ(j.saves[0].stamps[0].after, first.stamps[0].after);
+        EXPECT_EQ(j.saves.size() == 2 && j.saves[1].undone, n == text.size());
+
+        SaveFixture f;
+        std::filesystem::create_directories(journalOf(f).parent_path());
+        writeFile(journalOf(f), text.substr(0, n));
+        std::string reason;
+        ASSERT_TRUE(recordSave(f.files, f.folder.path(), "MixW2.log", {}, {{9, 6, kStamp, qso(9, "", kStamp)}}, &reason))
+            << reason;
+        Journal after;
+        ASSERT_TRUE(readJournal(f.files, journalOf(f), after, &reason));
+        ASSERT_EQ(after.saves.size(), saves + 1);
+        EXPECT_EQ(after.saves.back().stamps[0].line, 9);
+        EXPECT_GT(after.saves.back().number, saves);
+    }
+}
+
+// A record whose lines do not add up is no record: a changed byte, a stamp line lost.
+TEST(UndoJournal, DamagedRecordsAreNoSaves) {
+    const JournalSave save{4, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{3, 5, kStamp, qso(3, kStamp)}, {5, 6, kStamp, qso(5, "", kStamp)}}, false};
+    const std::string text = formatSave(save);
+    const std::string stampLine = text.substr(text.find("stamp 4 5"), text.find("saved") - text.find("stamp 4 5"));
+    for (std::string damaged : {std::string(text).replace(text.find("K3"), 2, "K4"),
+                                std::string(text).erase(text.find(stampLine), stampLine.size()),
+                                std::string(text).replace(text.find("stamp 4 3 5"), 11, "stamp 4 3 7"),
+                                std::string(text).replace(0, 6, "save 5")}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_TRUE(parseJournal(damaged).saves.empty());
+    }
+}
+
+bool isChange(Op op) { return op != Op::OpenRead && op != Op::Status; }
+
+// A saved log for the kill test: three stamped rows among 36 lines, one with a CR alone, and
+// a host line appended after the save.
+struct UndoScene {
+    std::string saved, journal, undone;
+
+    explicit UndoScene(SaveFixture& f) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 36; ++i) lines.push_back(qso(i));
+        std::string log = crlf(lines);
+        log.erase(log.find("\r\n", log.find("K20;")) + 1, 1);
+        f.writeLog(log);
+        f.show(0, 3, true, false);
+        f.show(1, 30, false, true);
+        f.show(2, 31, true, true);
+        Save_QSL_Marks(f.ctx);
+        EXPECT_TRUE(f.messages.shown.empty());
+        saved = readFile(f.log()) + qso(99) + "\r\n";
+        journal = readFile(journalOf(f));
+        undone = withoutStamps(saved);
+    }
+
+    void reset(SaveFixture& f) const {
+        f.writeLog(saved);
+        writeFile(journalOf(f), journal);
+        std::filesystem::remove(f.temp());
+        std::filesystem::remove(f.marker());
+    }
+};
+
+void scripted(ScriptedFiles& files) {
+    files.piece = 12;
+    files.realSync = false;  // a killed process loses nothing the system has taken
+}
+
+// Killed before any change to the disk, an undo leaves a log that the next start finds, or
+// makes, exactly saved or exactly undone; the command then finishes the undo and closes it.
+TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
+    if (auto part = testing::childPart()) {
+        const int n = std::stoi(part->substr(0, part->find(' ')));
+        SaveFixture f(pathOfName(part->substr(part->find(' ') + 1)));
+        scripted(f.files);
+        f.files.before = [&](Op op, const std::filesystem::path&) {
+            if (isChange(op) && f.files.changes == n) testing::killThisProcess();
+        };
+        Undo_Last_Save(f.ctx);
+        testing::exitChild(0);
+    }
+    SaveFixture f;
+    const UndoScene scene(f);
+    scene.reset(f);
+    scripted(f.files);
+    const int before = f.files.changes;
+    Undo_Last_Save(f.ctx);
+    ASSERT_EQ(readFile(f.log()), scene.undone);
+    const int moments = f.files.changes - before;
+    ASSERT_GE(moments, 100);
+
+    int savedSeen = 0, undoneSeen = 0;
+    for (int k = 0; k <= moments; ++k) {
+        SCOPED_TRACE("killed before change " + std::to_string(k));
+        scene.reset(f);
+        testing::ChildProcess child(std::to_string(k) + " " + nameOfPath(f.folder.path()));
+        ASSERT_EQ(child.wait().killed, k < moments);
+
+        RecordingMessageBoxes messages;
+        ScriptedFiles files;
+        Context next(f.folder.path(), messages, f.clock, files);
+        next.state.logname = "MixW2.log";
+        Finish_Interrupted_Save(next);
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+        const std::string now = readFile(f.log());
+        ASSERT_TRUE(now == scene.saved || now == scene.undone);
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        if (now == scene.saved) {
+            EXPECT_EQ(undoneSeen, 0) << "saved again after undone";
+            ++savedSeen;
+        } else {
+            ++undoneSeen;
+        }
+        Show_Undo_State(next);
+        if (next.win.UndoLastSave.enabled) Undo_Last_Save(next);
+        EXPECT_EQ(readFile(f.log()), scene.undone);
+        EXPECT_FALSE(next.win.UndoLastSave.enabled);
+    }
+    EXPECT_GT(savedSeen, 0);
+    EXPECT_GT(undoneSeen, 0);
+}
+
+}  // namespace
+}  // namespace pelmar
