@@ -117,6 +117,38 @@ TEST(EndToEnd, TickAndSaveStampTheLog) {
     EXPECT_EQ(h.control<QListView>("ListSel")->model()->rowCount(), 0);
 }
 
+// "Undo Last Save" is enabled once a save left stamps to take back; its question names the
+// QSOs, No leaves the log, Yes gives back the log as it was and disables the item again.
+TEST(EndToEnd, UndoLastSaveAsksThenTakesTheStampsBack) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    QAction* undo = h.window->menuItem("UndoLastSave");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    typeAndWait(h, "Q1ABC");
+    QTest::mouseClick(h.control("qslflag[0]"), Qt::LeftButton);
+    QTest::mouseClick(h.control("SaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(h.messages.shown.empty());
+    ASSERT_NE(testing::readFile(h.path("MixW2.log")), testing::kThreeQsoLog);
+    EXPECT_TRUE(undo->isEnabled());
+
+    h.messages.answerYes = false;
+    undo->trigger();
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_TRUE(h.messages.shown[0].question);
+    EXPECT_EQ(h.messages.shown[0].title, "Undo Last Save");
+    EXPECT_NE(h.messages.shown[0].text.find("Q1ABC  08.01.2024  17m  QSL received"), std::string::npos)
+        << h.messages.shown[0].text;
+    EXPECT_TRUE(undo->isEnabled());
+
+    h.messages.answerYes = true;
+    undo->trigger();
+    EXPECT_EQ(testing::readFile(h.path("MixW2.log")), testing::kThreeQsoLog);
+    EXPECT_FALSE(undo->isEnabled());
+    typeAndWait(h, "Q1ABC");
+    EXPECT_EQ(text(h, "QSL[0]"), "N");
+}
+
 TEST(EndToEnd, SaveWithNothingShownRefuses) {
     UiHarness h(testing::kThreeQsoLog);
     h.show();
