@@ -24,11 +24,12 @@ bool same(const SaveMarker& a, const SaveMarker& b) {
     return a.version == b.version && a.logname == b.logname && a.oldSize == b.oldSize &&
            a.firstChange == b.firstChange && a.newSize == b.newSize && a.prefixCrc == b.prefixCrc &&
            a.oldCrc == b.oldCrc && a.tempCrc == b.tempCrc && a.hasHostBytes == b.hasHostBytes &&
-           a.hostBytes == b.hostBytes && a.hostCrc == b.hostCrc;
+           a.hostBytes == b.hostBytes && a.hostCrc == b.hostCrc && a.hasCarried == b.hasCarried &&
+           a.carried == b.carried && a.carriedCrc == b.carriedCrc;
 }
 
 std::string formatted(const SaveMarker& m) {
-    return formatMarker(m) + (m.hasHostBytes ? formatHostBytes(m.hostBytes, m.hostCrc) : "");
+    return formatMarker(m) + formatRecords(m);
 }
 
 }  // namespace
@@ -41,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(parseMarker(formatted(parsed), again) == MarkerState::Complete);
         check(same(parsed, again));
         check(isPlainFileName(parsed.logname));
-        check(parsed.firstChange <= parsed.oldSize && parsed.firstChange < parsed.newSize);
-        check(parsed.version == 1 || parsed.oldSize <= parsed.newSize);
+        check(parsed.firstChange <= parsed.oldSize);
+        // Only a save that takes stamps back makes the log shorter.
+        if (parsed.shortens()) {
+            check(parsed.newSize < parsed.oldSize && parsed.firstChange <= parsed.newSize);
+        } else {
+            check(parsed.firstChange < parsed.newSize && (parsed.version == 1 || parsed.oldSize <= parsed.newSize));
+        }
     }
 
     FuzzedDataProvider fdp(data, size);
