@@ -88,7 +88,9 @@ TEST(Undo, TakesBackExactlyTheStamps) {
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_TRUE(f.messages.shown[0].question);
         EXPECT_EQ(readFile(f.log()), withoutStamps(saved) + c.host);
-        if (c.allCrLf) EXPECT_EQ(readFile(f.log()), c.log + c.host);
+        if (c.allCrLf) {
+            EXPECT_EQ(readFile(f.log()), c.log + c.host);
+        }
         EXPECT_FALSE(std::filesystem::exists(f.marker()));
         EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
     }
@@ -227,7 +229,9 @@ TEST(UndoJournal, CutAtEveryByteReadsTheWholeRecords) {
         const Journal j = parseJournal(std::string_view(text).substr(0, n));
         const std::size_t saves = n >= secondEnd ? 2 : n >= firstEnd ? 1 : 0;
         ASSERT_EQ(j.saves.size(), saves);
-        if (saves) EXPECT_EQ(j.saves[0].stamps[0].after, first.stamps[0].after);
+        if (saves) {
+            EXPECT_EQ(j.saves[0].stamps[0].after, first.stamps[0].after);
+        }
         EXPECT_EQ(j.saves.size() == 2 && j.saves[1].undone, n == text.size());
 
         SaveFixture f;
