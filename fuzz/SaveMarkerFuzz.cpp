@@ -28,9 +28,7 @@ bool same(const SaveMarker& a, const SaveMarker& b) {
            a.carried == b.carried && a.carriedCrc == b.carriedCrc;
 }
 
-std::string formatted(const SaveMarker& m) {
-    return formatMarker(m) + formatRecords(m);
-}
+std::string formatted(const SaveMarker& m) { return formatMarker(m) + formatRecords(m); }
 
 }  // namespace
 

@@ -277,7 +277,8 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
         bool journalReported;        // the save is made, its undo journal cannot be written
     };
     const std::vector<Case> cases = {
-        {"folderIsAFile", [](Harness& h) { writeFile(h.path("PelmarBackup"), "in the way"); }, 2, "PelmarBackup", 1, true},
+        {"folderIsAFile", [](Harness& h) { writeFile(h.path("PelmarBackup"), "in the way"); }, 2, "PelmarBackup", 1,
+         true},
         {"markerIsAFolder",
          [](Harness& h) { std::filesystem::create_directories(h.path("PelmarBackup") / "sysdat.dat"); }, 1,
          "sysdat.dat", 0, false},

@@ -18,7 +18,7 @@ using Op = testing::ScriptedFiles::Op;
 
 const std::string kStamped = crlf({"A;Q1;d;a;20240102;;", "B;Q2;d;a;20240102;20240102;", "C;Q3;d;a;;;"});
 const std::vector<LineEdit> kTakeBack = {{1, "A;Q1;d;a;20240102;;", "A;Q1;d;a;;;"},
-                                        {2, "B;Q2;d;a;20240102;20240102;", "B;Q2;d;a;;;"}};
+                                         {2, "B;Q2;d;a;20240102;20240102;", "B;Q2;d;a;;;"}};
 const std::string kTakenBack = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;", "C;Q3;d;a;;;"});
 
 TEST(ShorterSave, TakesStampsBackAndCutsTheEnd) {

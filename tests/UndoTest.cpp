@@ -105,14 +105,12 @@ TEST(Undo, ChangedLinesAreLeftAndSaid) {
         const char* why;
     };
     const std::vector<Case> cases = {
-        {"lineEdited",
-         [](std::string log) { return log.replace(log.find("K3;"), 3, "K33;"); },
+        {"lineEdited", [](std::string log) { return log.replace(log.find("K3;"), 3, "K33;"); },
          "line 3 no longer holds the text the save left"},
         {"stampChangedByHand",
          [](std::string log) { return log.replace(log.find(";" + kStamp + ";14074000"), 9, ";20050101"); },
          "line 3 no longer holds the text the save left"},
-        {"lineGone",
-         [](const std::string& log) { return log.substr(0, log.find("DL0AA;K3;")); },
+        {"lineGone", [](const std::string& log) { return log.substr(0, log.find("DL0AA;K3;")); },
          "the log file has no line 3 any more"},
     };
     for (const Case& c : cases) {
@@ -238,7 +236,8 @@ TEST(UndoJournal, CutAtEveryByteReadsTheWholeRecords) {
         std::filesystem::create_directories(journalOf(f).parent_path());
         writeFile(journalOf(f), text.substr(0, n));
         std::string reason;
-        ASSERT_TRUE(recordSave(f.files, f.folder.path(), "MixW2.log", {}, {{9, 6, kStamp, qso(9, "", kStamp)}}, &reason))
+        ASSERT_TRUE(
+            recordSave(f.files, f.folder.path(), "MixW2.log", {}, {{9, 6, kStamp, qso(9, "", kStamp)}}, &reason))
             << reason;
         Journal after;
         ASSERT_TRUE(readJournal(f.files, journalOf(f), after, &reason));
@@ -250,7 +249,11 @@ TEST(UndoJournal, CutAtEveryByteReadsTheWholeRecords) {
 
 // A record whose lines do not add up is no record: a changed byte, a stamp line lost.
 TEST(UndoJournal, DamagedRecordsAreNoSaves) {
-    const JournalSave save{4, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{3, 5, kStamp, qso(3, kStamp)}, {5, 6, kStamp, qso(5, "", kStamp)}}, false};
+    const JournalSave save{4,
+                           {2005, 3, 14, 9, 5, 0},
+                           "MixW2.log",
+                           {{3, 5, kStamp, qso(3, kStamp)}, {5, 6, kStamp, qso(5, "", kStamp)}},
+                           false};
     const std::string text = formatSave(save);
     const std::string stampLine = text.substr(text.find("stamp 4 5"), text.find("saved") - text.find("stamp 4 5"));
     for (std::string damaged : {std::string(text).replace(text.find("K3"), 2, "K4"),

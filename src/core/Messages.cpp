@@ -30,14 +30,17 @@ std::string editRefusedText(std::int64_t line) {
 
 std::string hostKeptAppendingText(const std::string& logPath) {
     return "Another program appended to the log file all the time while Pelmar took the freed bytes off its "
-           "end.\n" + logPath;
+           "end.\n" +
+           logPath;
 }
 
 std::string undoAskText(const std::string& when) { return "Undo the save of " + when + "?"; }
 
 std::string undoMoreText(std::size_t count) { return "and " + std::to_string(count) + " more"; }
 
-std::string undoNoLineText(std::int64_t line) { return "the log file has no line " + std::to_string(line) + " any more"; }
+std::string undoNoLineText(std::int64_t line) {
+    return "the log file has no line " + std::to_string(line) + " any more";
+}
 
 std::string undoLineChangedText(std::int64_t line) {
     return "line " + std::to_string(line) + " no longer holds the text the save left";

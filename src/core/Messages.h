@@ -61,7 +61,8 @@ inline constexpr std::string_view kNothingWasSaved = "\nNothing was saved.";
 // The undo journal and "Undo Last Save".
 inline constexpr std::string_view kCannotReadJournal = "Cannot read the undo journal";
 inline constexpr std::string_view kCannotWriteJournal = "Cannot write the undo journal";
-inline constexpr std::string_view kSaveNotInJournal = "\nThe stamps were saved, but Undo Last Save cannot take them back.";
+inline constexpr std::string_view kSaveNotInJournal =
+    "\nThe stamps were saved, but Undo Last Save cannot take them back.";
 inline constexpr std::string_view kUndoTitle = "Undo Last Save";
 inline constexpr std::string_view kNothingToUndo = "There is no save of this log file to undo.";
 std::string undoAskText(const std::string& when);

@@ -5,11 +5,11 @@
 #include "core/Context.h"
 #include "core/CountText.h"
 #include "core/Display.h"
-#include "logfiles/Undo.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
 #include "logfiles/OpenAnew.h"
+#include "logfiles/Undo.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {

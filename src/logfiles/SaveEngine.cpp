@@ -726,7 +726,8 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
     std::string reason;
     Crc32c hostCrc;
     const std::uint64_t text = m.tempNewText();
-    if (!readRange(temp, text, text + m.carried, &reason, [&](std::string_view b) { return hostCrc.update(b), true; })) {
+    if (!readRange(temp, text, text + m.carried, &reason,
+                   [&](std::string_view b) { return hostCrc.update(b), true; })) {
         return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
     }
     const auto until = std::chrono::steady_clock::now() + kLockWait;
@@ -1042,8 +1043,8 @@ bool takeBackZeros(LogHandles& h, const SaveMarker& m) {
     return zeros == 0 || (h.read->status().size == now.size && h.write->truncate(lastHostByte));
 }
 
-SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname,
-                      const std::vector<LineEdit>& edits, LineEnds ends) {
+SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
+                      LineEnds ends) {
     // temp.dat may be the only full copy of an unfinished save's text: finish that first.
     RecoveryResult pending = finishPendingLocked(files, p.folder);
     if (pending.outcome == Recovery::Unfinished) {
@@ -1180,8 +1181,8 @@ SaveResult saveEdits(Files& files, const SaveLock& lock, const fs::path& folder,
     return rewriteLines(files, lock, folder, logname, std::move(lines), LineEnds::CrLf);
 }
 
-SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname, const std::vector<LogEdit>& edits,
-                     std::string_view stamp) {
+SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname,
+                     const std::vector<LogEdit>& edits, std::string_view stamp) {
     return saveEdits(files, lockSaves(files, folder), folder, logname, edits, stamp);
 }
 

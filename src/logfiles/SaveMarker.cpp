@@ -85,7 +85,8 @@ bool parseCountAndCrc(std::string_view line, std::string_view key, std::uint64_t
     std::string_view v;
     if (!valueOf(line, key, v)) return false;
     const std::size_t space = v.find(' ');
-    return space != std::string_view::npos && parseNumber(v.substr(0, space), count) && parseCrc(v.substr(space + 1), crc);
+    return space != std::string_view::npos && parseNumber(v.substr(0, space), count) &&
+           parseCrc(v.substr(space + 1), crc);
 }
 
 // Text a crash can leave of a record being written: a piece of its line, or its line whole

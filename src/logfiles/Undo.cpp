@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "core/BandTable.h"
 #include "core/Context.h"
 #include "core/Display.h"
 #include "core/LogLine.h"
-#include "core/BandTable.h"
 #include "core/Messages.h"
 #include "logfiles/Save.h"
 #include "platform/Cp1252.h"
@@ -155,8 +155,7 @@ void Undo_Last_Save(Context& ctx) {
         return;
     }
     if (!now.edits.empty()) {
-        const SaveResult r =
-            rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
+        const SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
         if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
         if (r.outcome != SaveOutcome::Saved) {
             ctx.messages.information(saveResultText(ctx, r), kErrorTitle);

@@ -22,8 +22,8 @@ struct UndoPlan {
     bool found = false;   // a save to undo
     std::string problem;  // the journal or the log could not be read: the message
     JournalSave save;
-    std::vector<LineEdit> edits;        // in line order
-    std::vector<JournalStamp> undone;   // the stamps the edits take out, or that are out already
+    std::vector<LineEdit> edits;       // in line order
+    std::vector<JournalStamp> undone;  // the stamps the edits take out, or that are out already
     std::vector<Refused> refused;
 };
 

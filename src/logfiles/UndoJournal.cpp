@@ -118,8 +118,8 @@ Journal parseJournal(std::string_view text) {
         } else if (v[0] == "stamp" && v.size() == 6 && open && open->number == number) {
             JournalStamp st;
             std::uint64_t lineNo = 0, field = 0;
-            if (!parseInt(v[2], std::uint64_t{1} << 62, lineNo) || !parseInt(v[3], 6, field) || (field != 5 && field != 6) ||
-                !unescapedText(v[4], st.stamp) || !unescapedText(v[5], st.after)) {
+            if (!parseInt(v[2], std::uint64_t{1} << 62, lineNo) || !parseInt(v[3], 6, field) ||
+                (field != 5 && field != 6) || !unescapedText(v[4], st.stamp) || !unescapedText(v[5], st.after)) {
                 open.reset();
                 continue;
             }
