@@ -52,6 +52,26 @@ void listInto(std::string& out, const std::vector<T>& items, Text text) {
     if (items.size() > kListed) out += "\n" + undoMoreText(items.size() - kListed);
 }
 
+// The log's lines of the numbers asked for, read up to the last of them only: a log of
+// years need not be held whole to take back a few stamps.
+template <class Wanted>
+bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map<std::int64_t, std::string>& lines,
+               std::string* reason) {
+    auto input = files.openRead(log, reason);
+    if (!input) return false;
+    if (wanted.empty()) return true;
+    LineReader reader(*input);
+    std::string_view line;
+    for (std::int64_t n = 1; n <= wanted.rbegin()->first && reader.next(line); ++n) {
+        if (wanted.count(n)) lines[n] = std::string(line);
+    }
+    if (reader.failed()) {
+        if (reason) *reason = reader.error();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logname) {
@@ -68,15 +88,15 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
     plan.found = true;
     plan.save = *last;
 
-    std::vector<std::string> lines;
-    const fs::path log = folder / pathOfName(logname);
-    if (!readAllLines(files, log, lines, &reason)) {
-        plan.problem = failureText(kCannotReadLog, displayPath(log), reason);
-        return plan;
-    }
     // The stamps of one line together: the save left one text there for all of them.
     std::map<std::int64_t, std::vector<const JournalStamp*>> byLine;
     for (const JournalStamp& st : plan.save.stamps) byLine[st.line].push_back(&st);
+    const fs::path log = folder / pathOfName(logname);
+    std::map<std::int64_t, std::string> lines;
+    if (!readLines(files, log, byLine, lines, &reason)) {
+        plan.problem = failureText(kCannotReadLog, displayPath(log), reason);
+        return plan;
+    }
     for (const auto& [n, stamps] : byLine) {
         const std::string& after = stamps.front()->after;
         std::string before = after;
@@ -90,9 +110,9 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
         };
         if (!shaped) {
             refuse(std::string(kUndoRecordOdd));
-        } else if (n < 1 || static_cast<std::uint64_t>(n) > lines.size()) {
+        } else if (!lines.count(n)) {
             refuse(undoNoLineText(n));
-        } else if (const std::string& now = lines[static_cast<std::size_t>(n - 1)]; now == after) {
+        } else if (const std::string& now = lines[n]; now == after) {
             plan.edits.push_back({n, after, before});
             for (const JournalStamp* st : stamps) plan.undone.push_back(*st);
         } else if (now == before) {
