@@ -27,6 +27,7 @@
 #include "core/Display.h"
 #include "core/LogLine.h"
 #include "logfiles/Save.h"
+#include "logfiles/Undo.h"
 #include "platform/LineReader.h"
 #include "search/LogPass.h"
 #include "search/Poll.h"
@@ -430,6 +431,37 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                           });
         rows.push_back({false, size + "save, two ticked rows", m[0], m[1], m[2],
                         stamped + ", the first in the middle; cp, cp, sync; floor: write once + one flush"});
+    }
+    // Undo of that save: the log shorter again by the two stamps, its end cut.
+    {
+        std::string undone = "took two stamps back";
+        const auto m =
+            medians(runs, {
+                              {[&] {
+                                   restoreLog(plainFiles, original, log);
+                                   settle(leftovers);
+                                   typeFresh(inputs.call);
+                                   Poll(ctx);
+                                   tickTwoRows(ctx);
+                                   Save_QSL_Marks(ctx);
+                               },
+                               [&] {
+                                   Undo_Last_Save(ctx);
+                                   if (fs::file_size(log) != logBytes) undone = "DID NOT TAKE TWO STAMPS BACK";
+                               }},
+                              {[&] {
+                                   restoreLog(plainFiles, original, log);
+                                   settle(leftovers);
+                               },
+                               [&] {
+                                   shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " +
+                                         shellQuoted(baselineTemp) + " " + shellQuoted(log) + " && sync " +
+                                         shellQuoted(baselineTemp) + " " + shellQuoted(log));
+                               }},
+                              {[&] { settle(leftovers); }, [&] { bench::writeOnceAndFlush(log, floorTemp); }},
+                          });
+        rows.push_back({false, size + "undo of that save", m[0], m[1], m[2],
+                        undone + "; cp, cp, sync; floor: write once + one flush"});
     }
     restoreLog(plainFiles, original, log);
     settle(leftovers);
