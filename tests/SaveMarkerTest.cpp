@@ -181,4 +181,65 @@ TEST(SaveMarker, DamagedMarkersAreMalformed) {
 }
 
 }  // namespace
+// A shortening save's records, cut at any byte a crash can leave, read as the last whole one;
+// out of order they make the marker malformed.
+TEST(SaveMarker, ShorteningRecordsCutAtEveryByte) {
+    SaveMarker m;
+    m.version = 3;
+    m.logname = "MixW2.log";
+    m.oldSize = 900;
+    m.firstChange = 100;
+    m.newSize = 884;
+    const std::string first = formatMarker(m);
+    struct Step {
+        std::string text;
+        bool hasHostBytes, hasCarried;
+        std::uint64_t hostBytes, carried;
+    };
+    const std::vector<Step> steps = {
+        {formatHostBytes(40, 0x11111111), true, false, 40, 0},
+        {formatCarried(40, 0x11111111), true, true, 40, 40},
+        {formatHostBytes(75, 0x22222222), true, true, 75, 40},
+        {formatCarried(75, 0x22222222), true, true, 75, 75},
+    };
+    std::string text = first;
+    SaveMarker expected = m;
+    for (const Step& step : steps) {
+        for (std::size_t cut = 0; cut < step.text.size(); ++cut) {
+            SCOPED_TRACE(text.size() + cut);
+            SaveMarker back;
+            ASSERT_EQ(parseMarker(text + step.text.substr(0, cut), back), MarkerState::Complete);
+            EXPECT_EQ(back.hasHostBytes, expected.hasHostBytes);
+            EXPECT_EQ(back.hostBytes, expected.hostBytes);
+            EXPECT_EQ(back.hasCarried, expected.hasCarried);
+            EXPECT_EQ(back.carried, expected.carried);
+            EXPECT_EQ(back.wholeLength, text.size());
+        }
+        text += step.text;
+        expected.hasHostBytes = step.hasHostBytes;
+        expected.hasCarried = step.hasCarried;
+        expected.hostBytes = step.hostBytes;
+        expected.carried = step.carried;
+        SaveMarker back;
+        ASSERT_EQ(parseMarker(text, back), MarkerState::Complete);
+        // The shortest form of the same state reads as that state.
+        SaveMarker again;
+        ASSERT_EQ(parseMarker(first + formatRecords(back), again), MarkerState::Complete);
+        EXPECT_EQ(again.hostBytes, back.hostBytes);
+        EXPECT_EQ(again.carried, back.carried);
+        EXPECT_EQ(again.hasCarried, back.hasCarried);
+    }
+    SaveMarker back;
+    for (const std::string& wrong :
+         {first + formatCarried(40, 0x11111111),                              // nothing to carry
+          first + steps[0].text + formatHostBytes(50, 0x33333333),            // not carried yet
+          first + steps[0].text + formatCarried(41, 0x11111111),              // another count
+          first + steps[0].text + steps[1].text + formatHostBytes(40, 1)}) {  // no more bytes
+        EXPECT_EQ(parseMarker(wrong, back), MarkerState::Malformed) << wrong;
+    }
+    SaveMarker longer = m;
+    longer.newSize = 901;  // a third-form marker is for shorter text only
+    EXPECT_EQ(parseMarker(formatMarker(longer), back), MarkerState::Malformed);
+}
+
 }  // namespace pelmar
