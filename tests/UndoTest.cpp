@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -142,6 +143,32 @@ TEST(Undo, ChangedLinesAreLeftAndSaid) {
         EXPECT_EQ(readFile(f.log()), expected);
         EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
     }
+}
+
+// A log changed while the question is open is planned again under the lock: nothing is
+// undone, and the message box opens with the lock released, so that another window can save.
+TEST(Undo, LogChangedWhileAskedIsLeftAlone) {
+    SaveFixture f;
+    f.writeLog(crlf({qso(1), qso(2)}));
+    f.show(0, 2, true, false);
+    Save_QSL_Marks(f.ctx);
+    std::string edited = readFile(f.log());
+    edited.replace(edited.find("K2;"), 3, "K22;");
+    bool lockFreeWhileShown = false;
+    f.messages.onShow = [&] {
+        if (f.messages.shown.back().question) {
+            f.writeLog(edited);
+            return;
+        }
+        lockFreeWhileShown = f.files.lock(f.path("temp.dat.lock"), std::chrono::milliseconds(0), nullptr).lock != nullptr;
+    };
+    Undo_Last_Save(f.ctx);
+    ASSERT_EQ(f.messages.shown.size(), 2u);
+    EXPECT_EQ(f.messages.shown[1].text,
+              "The log file or its undo journal changed while the question was open. Nothing was undone.");
+    EXPECT_TRUE(lockFreeWhileShown);
+    EXPECT_EQ(readFile(f.log()), edited);
+    EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
 }
 
 // Each undo takes back the save before the last one undone, also after a restart and after

@@ -77,6 +77,8 @@ std::string undoLineChangedText(std::int64_t line);
 inline constexpr std::string_view kUndoChangedMeanwhile =
     "The log file or its undo journal changed while the question was open. Nothing was undone.";
 inline constexpr std::string_view kNothingWasUndone = "\nNothing was undone.";
+inline constexpr std::string_view kUndoNotInJournal =
+    "\nThe stamps were taken out of the log file; the next Undo Last Save only notes that.";
 
 // The finishing of a save that was cut short: why it could not be finished, and the message
 // around that problem.

@@ -118,17 +118,19 @@ void Save_QSL_Marks(Context& ctx) {
     // Today's date at this moment: a program started before midnight stamps the new day.
     Make_Date_Stamp(ctx);
     // The journal is written under the save's lock, so that no other window's save or undo
-    // comes between the two.
-    const SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
+    // comes between the two; the lock goes before any message box can hold it open.
+    SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
     const SaveResult result =
         saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, tickedRows(ctx), ctx.state.datestamp);
+    std::string reason;
+    const bool recorded = result.outcome != SaveOutcome::Saved ||
+                          recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
+                                     stampsOf(result.changed, ctx.state.datestamp), &reason);
+    lock.held.reset();
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
     // Failures keep the ticks and the display, so the operator can save again; Clear_Display
     // removes the ticks once the log holds the stamps.
     if (result.outcome == SaveOutcome::Saved) {
-        std::string reason;
-        const bool recorded = recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
-                                         stampsOf(result.changed, ctx.state.datestamp), &reason);
         clearAfterSave(ctx);
         Show_Undo_State(ctx);
         if (!recorded) {

@@ -145,6 +145,46 @@ void Show_Undo_State(Context& ctx) {
     ctx.win.UndoLastSave.enabled = read && journal.lastOpen() != nullptr;
 }
 
+namespace {
+
+// Takes the stamps of the save asked about back, under the save lock, which is released on
+// return, before any message box can hold it open. The message to show, empty for none;
+// `undone` when the log no longer holds the stamps.
+std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
+    undone = false;
+    // The question was open without the lock: another window may have saved or undone since.
+    const SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
+    if (!lock.held) {
+        SaveResult busy;
+        busy.outcome = lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped;
+        busy.failure = lock.failure;
+        return saveResultText(ctx, busy) + std::string(kNothingWasUndone);
+    }
+    const UndoPlan now = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
+    const auto sameEdit = [](const LineEdit& a, const LineEdit& b) {
+        return a.line == b.line && a.holds == b.holds && a.becomes == b.becomes;
+    };
+    if (!now.problem.empty()) return now.problem;
+    if (!now.found || now.save.number != asked.save.number || now.undone.size() != asked.undone.size() ||
+        !std::equal(now.edits.begin(), now.edits.end(), asked.edits.begin(), asked.edits.end(), sameEdit)) {
+        return std::string(kUndoChangedMeanwhile);
+    }
+    if (!now.edits.empty()) {
+        const SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
+        if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
+        if (r.outcome != SaveOutcome::Saved) return saveResultText(ctx, r);
+    }
+    undone = true;
+    std::string reason;
+    const fs::path path = journalPath(ctx.appFolder, ctx.state.logname);
+    if (!appendToJournal(ctx.files, path, formatUndone(now.save.number), &reason)) {
+        return failureText(kCannotWriteJournal, displayPath(path), reason) + std::string(kUndoNotInJournal);
+    }
+    return {};
+}
+
+}  // namespace
+
 void Undo_Last_Save(Context& ctx) {
     const UndoPlan asked = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
     if (!asked.problem.empty() || !asked.found) {
@@ -153,45 +193,16 @@ void Undo_Last_Save(Context& ctx) {
         return;
     }
     if (!ctx.messages.askYesNo(undoQuestion(asked), kUndoTitle)) return;
-
-    // The question was open without the lock: another window may have saved or undone since.
-    const SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
-    if (!lock.held) {
-        SaveResult busy;
-        busy.outcome = lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped;
-        busy.failure = lock.failure;
-        ctx.messages.information(saveResultText(ctx, busy) + std::string(kNothingWasUndone), kErrorTitle);
-        return;
+    bool undone = false;
+    const std::string message = undoLocked(ctx, asked, undone);
+    if (undone) {
+        // The grid shows the stamps that are gone: the next search shows the log as it is.
+        Clear_Display(ctx);
+        ctx.win.ListSel.clear();
+        ctx.win.inputfield.text.clear();
     }
-    const UndoPlan now = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
-    const auto sameEdit = [](const LineEdit& a, const LineEdit& b) {
-        return a.line == b.line && a.holds == b.holds && a.becomes == b.becomes;
-    };
-    if (!now.problem.empty() || !now.found || now.save.number != asked.save.number ||
-        now.undone.size() != asked.undone.size() ||
-        !std::equal(now.edits.begin(), now.edits.end(), asked.edits.begin(), asked.edits.end(), sameEdit)) {
-        ctx.messages.information(!now.problem.empty() ? now.problem : std::string(kUndoChangedMeanwhile), kErrorTitle);
-        Show_Undo_State(ctx);
-        return;
-    }
-    if (!now.edits.empty()) {
-        const SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
-        if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
-        if (r.outcome != SaveOutcome::Saved) {
-            ctx.messages.information(saveResultText(ctx, r), kErrorTitle);
-            return;
-        }
-    }
-    std::string reason;
-    const fs::path path = journalPath(ctx.appFolder, ctx.state.logname);
-    if (!appendToJournal(ctx.files, path, formatUndone(now.save.number), &reason)) {
-        ctx.messages.information(failureText(kCannotWriteJournal, displayPath(path), reason), kErrorTitle);
-    }
-    // The grid shows the stamps that are gone: the next search shows the log as it is.
-    Clear_Display(ctx);
-    ctx.win.ListSel.clear();
-    ctx.win.inputfield.text.clear();
     Show_Undo_State(ctx);
+    if (!message.empty()) ctx.messages.information(message, kErrorTitle);
 }
 
 }  // namespace pelmar
