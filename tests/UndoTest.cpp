@@ -351,35 +351,42 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
     const int moments = f.files.changes - before;
     ASSERT_GE(moments, 100);
 
-    int savedSeen = 0, undoneSeen = 0;
-    for (int k = 0; k <= moments; ++k) {
-        SCOPED_TRACE("killed before change " + std::to_string(k));
-        scene.reset(f);
-        testing::ChildProcess child(std::to_string(k) + " " + nameOfPath(f.folder.path()));
-        ASSERT_EQ(child.wait().killed, k < moments);
+    // Each kill twice: the next start alone, and with the host appending a line before it,
+    // which must end up behind the saved or the undone text.
+    const std::string line = qso(100) + "\r\n";
+    for (const std::string& host : {std::string(), line}) {
+        SCOPED_TRACE(host.empty() ? "no host" : "host appends before the restart");
+        int savedSeen = 0, undoneSeen = 0;
+        for (int k = 0; k <= moments; ++k) {
+            SCOPED_TRACE("killed before change " + std::to_string(k));
+            scene.reset(f);
+            testing::ChildProcess child(std::to_string(k) + " " + nameOfPath(f.folder.path()));
+            ASSERT_EQ(child.wait().killed, k < moments);
+            append(f.log(), host);
 
-        RecordingMessageBoxes messages;
-        ScriptedFiles files;
-        Context next(f.folder.path(), messages, f.clock, files);
-        next.state.logname = "MixW2.log";
-        Finish_Interrupted_Save(next);
-        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
-        const std::string now = readFile(f.log());
-        ASSERT_TRUE(now == scene.saved || now == scene.undone);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
-        if (now == scene.saved) {
-            EXPECT_EQ(undoneSeen, 0) << "saved again after undone";
-            ++savedSeen;
-        } else {
-            ++undoneSeen;
+            RecordingMessageBoxes messages;
+            ScriptedFiles files;
+            Context next(f.folder.path(), messages, f.clock, files);
+            next.state.logname = "MixW2.log";
+            Finish_Interrupted_Save(next);
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+            const std::string now = readFile(f.log());
+            ASSERT_TRUE(now == scene.saved + host || now == scene.undone + host);
+            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            if (now == scene.saved + host) {
+                EXPECT_EQ(undoneSeen, 0) << "saved again after undone";
+                ++savedSeen;
+            } else {
+                ++undoneSeen;
+            }
+            Show_Undo_State(next);
+            if (next.win.UndoLastSave.enabled) Undo_Last_Save(next);
+            EXPECT_EQ(readFile(f.log()), scene.undone + host);
+            EXPECT_FALSE(next.win.UndoLastSave.enabled);
         }
-        Show_Undo_State(next);
-        if (next.win.UndoLastSave.enabled) Undo_Last_Save(next);
-        EXPECT_EQ(readFile(f.log()), scene.undone);
-        EXPECT_FALSE(next.win.UndoLastSave.enabled);
+        EXPECT_GT(savedSeen, 0);
+        EXPECT_GT(undoneSeen, 0);
     }
-    EXPECT_GT(savedSeen, 0);
-    EXPECT_GT(undoneSeen, 0);
 }
 
 }  // namespace
