@@ -404,6 +404,11 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                         files.reads == before ? "reads no file" : "READ A FILE"});
     }
 
+    // The baseline of the rewrites below: the log copied out and back, both flushed.
+    const auto copyBackAndSync = [&] {
+        shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " + shellQuoted(baselineTemp) + " " +
+              shellQuoted(log) + " && sync " + shellQuoted(baselineTemp) + " " + shellQuoted(log));
+    };
     // Save with two ticked rows, the first in the middle of the log.
     {
         std::string stamped = "stamped two fields";
@@ -422,11 +427,7 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                                    restoreLog(plainFiles, original, log);
                                    settle(leftovers);
                                },
-                               [&] {
-                                   shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " +
-                                         shellQuoted(baselineTemp) + " " + shellQuoted(log) + " && sync " +
-                                         shellQuoted(baselineTemp) + " " + shellQuoted(log));
-                               }},
+                               copyBackAndSync},
                               {[&] { settle(leftovers); }, [&] { bench::writeOnceAndFlush(log, floorTemp); }},
                           });
         rows.push_back({false, size + "save, two ticked rows", m[0], m[1], m[2],
@@ -453,11 +454,7 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                                    restoreLog(plainFiles, original, log);
                                    settle(leftovers);
                                },
-                               [&] {
-                                   shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineTemp) + " && cp " +
-                                         shellQuoted(baselineTemp) + " " + shellQuoted(log) + " && sync " +
-                                         shellQuoted(baselineTemp) + " " + shellQuoted(log));
-                               }},
+                               copyBackAndSync},
                               {[&] { settle(leftovers); }, [&] { bench::writeOnceAndFlush(log, floorTemp); }},
                           });
         rows.push_back({false, size + "undo of that save", m[0], m[1], m[2],
