@@ -376,7 +376,7 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
     for (const std::string& text : {inputs.call, inputs.letter, inputs.digit}) {
         const auto m =
             medians(runs, {
-                              {[&] { ctx.win.ListSel.clear(); },
+                              {[&] { ctx.win.ListSel.clearKeepingMemory(); },  // as the poll empties it
                                [&] {
                                    PassHandlers handlers;
                                    handlers.onPrefix = [&](std::string_view call) { ctx.win.ListSel.addItem(call); };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "platform/LineReader.h"
@@ -44,8 +45,10 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 // The plain scan the scanner must agree with: every line read and cut by the field rule.
 // `steps` says, per line returned, whether the next one is asked for by nextLine ('l') or
 // by nextMatch ('m'); the steps repeat. A match carries its line only when it is exact.
+// With `sink`, a match that is not exact goes to the scanner's prefix sink, which knows no
+// line number (0 here), and takes no step.
 Outcome reference(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
-                  std::size_t failAt = std::string::npos) {
+                  std::size_t failAt = std::string::npos, bool sink = false) {
     MemoryInput input(text, 4096, failAt);
     LineReader reader(input);
     const CallMatcher matcher(call);
@@ -59,6 +62,10 @@ Outcome reference(const std::string& text, const std::string& call, std::int32_t
         const bool byLine = steps[step % steps.size()] == 'l';
         if (!byLine && !prefix) continue;
         const bool exact = prefix.has_value() && matcher.equals(line);
+        if (sink && !byLine && !exact) {
+            out.found.push_back({0, "", std::string(*prefix), false});
+            continue;
+        }
         out.found.push_back({out.linesRead, byLine || exact ? std::string(line) : std::string(),
                              std::string(prefix.value_or("")), exact});
         ++step;
@@ -68,11 +75,16 @@ Outcome reference(const std::string& text, const std::string& call, std::int32_t
 }
 
 Outcome scan(const std::string& text, const std::string& call, std::int32_t limit, const std::string& steps,
-             std::size_t piece, std::size_t block, CallScanner::Kernel kernel, std::size_t failAt = std::string::npos) {
+             std::size_t piece, std::size_t block, CallScanner::Kernel kernel, std::size_t failAt = std::string::npos,
+             bool sink = false) {
     MemoryInput input(text, piece, failAt);
     CallScanner scanner(input, call, limit, block, kernel);
     const CallMatcher matcher(call);
     Outcome out;
+    const std::function<void(std::string_view)> prefixes = [&out](std::string_view c) {
+        out.found.push_back({0, "", std::string(c), false});
+    };
+    if (sink) scanner.handPrefixesTo(&prefixes);
     for (std::size_t step = 0;; ++step) {
         if (steps[step % steps.size()] == 'l') {
             std::string_view line;
@@ -217,18 +229,24 @@ TEST(CallScanner, AgreesWithAPlainScanAcrossBlockEdges) {
 }
 
 // The search steps line by line after a match until a line passes its filters, then skips
-// again: any mix of the two steps passes the same lines.
+// again: any mix of the two steps passes the same lines, also when the calls that only
+// begin with the text go to a sink and only exact matches come back.
 TEST(CallScanner, LineStepsAndMatchStepsMix) {
     for (const auto& c : scanCases()) {
         SCOPED_TRACE(c.name);
-        for (const std::string steps : {"l", "ml", "mll", "lm"}) {
-            const Outcome expected = reference(c.text, c.call, c.limit, steps);
-            for (CallScanner::Kernel kernel : scanKernels()) {
-                for (std::size_t piece : {3, 1 << 20}) {
-                    for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
-                        EXPECT_EQ(scan(c.text, c.call, c.limit, steps, piece, block, kernel), expected)
-                            << "steps " << steps << " kernel " << scanKernelName(kernel) << " piece " << piece
-                            << " block " << block;
+        for (const bool sink : {false, true}) {
+            for (const std::string steps : {"m", "l", "ml", "mll", "lm"}) {
+                if (steps == "m" && !sink) continue;  // the test above
+                const Outcome expected = reference(c.text, c.call, c.limit, steps, std::string::npos, sink);
+                for (CallScanner::Kernel kernel : scanKernels()) {
+                    for (std::size_t piece : {3, 1 << 20}) {
+                        for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
+                            EXPECT_EQ(scan(c.text, c.call, c.limit, steps, piece, block, kernel, std::string::npos,
+                                           sink),
+                                      expected)
+                                << "steps " << steps << (sink ? " sink" : "") << " kernel " << scanKernelName(kernel)
+                                << " piece " << piece << " block " << block;
+                        }
                     }
                 }
             }

@@ -30,7 +30,8 @@ std::vector<std::string> tricky(unsigned seed, int count) {
 }
 
 // Byte order, equal items kept, whatever order they come in and however many there are
-// (large lists are sorted by another method than small ones).
+// (large lists are sorted by another method than small ones), also in a list emptied with
+// its memory kept after it held other items, unsorted, one of them selected.
 TEST(SortedListBox, KeepsItemsInByteOrder) {
     // As long as an item's length field holds, and longer.
     const std::string huge = std::string((1 << 24) - 1, 'Q');
@@ -64,9 +65,19 @@ TEST(SortedListBox, KeepsItemsInByteOrder) {
             std::vector<std::string> texts = c.texts;
             if (order[0] == 'a') std::sort(texts.begin(), texts.end());
             if (order[0] == 'd') std::sort(texts.rbegin(), texts.rend());
-            SortedListBox list;
-            for (const auto& t : texts) list.addItem(t);
-            EXPECT_TRUE(items(list) == expected);
+            for (const bool refilled : {false, true}) {
+                SortedListBox list;
+                if (refilled) {
+                    for (const char* t : {"ZZ", "M", "A"}) list.addItem(t);
+                    list.setSelectedIndex(1);
+                    list.addItem("B");
+                    list.clearKeepingMemory();
+                    EXPECT_EQ(list.count(), 0);
+                    EXPECT_EQ(list.selectedIndex(), -1);
+                }
+                for (const auto& t : texts) list.addItem(t);
+                EXPECT_TRUE(items(list) == expected) << (refilled ? "refilled" : "");
+            }
         }
     }
 }

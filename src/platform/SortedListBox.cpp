@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -15,13 +16,33 @@ constexpr std::uint64_t kLongText = (1u << 24) - 1;
 // Below this many items a comparison sort is as fast and needs no counters.
 constexpr std::size_t kRadixFrom = 4096;
 
-// Without a branch per byte: a poll may add a hundred thousand items of varying length.
+// Loads of whole words, not a byte at a time: a poll may add a hundred thousand items, most
+// of them calls of four to seven bytes. A shorter text is read in two loads that overlap,
+// and the key is padded with zeros.
 std::uint64_t prefixKey(std::string_view text) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
-    std::uint64_t key = 0;
-    for (int i = 0; i < 8; ++i) key |= std::uint64_t{bytes[i]} << (56 - 8 * i);
-    return key;
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    if constexpr (std::endian::native != std::endian::little) {
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, p, std::min<std::size_t>(n, 8));
+        std::uint64_t key = 0;
+        for (int i = 0; i < 8; ++i) key |= std::uint64_t{bytes[i]} << (56 - 8 * i);
+        return key;
+    }
+    std::uint64_t word = 0;  // the first bytes, the first of them lowest
+    if (n >= 8) {
+        std::memcpy(&word, p, 8);
+    } else if (n >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        word = low | std::uint64_t{high} << (8 * (n - 4));
+    } else if (n > 0) {
+        const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+        word = byte(0) | byte(n / 2) | byte(n - 1);
+    }
+    return __builtin_bswap64(word);
 }
 
 // The order of two texts whose first eight bytes are equal.
@@ -116,10 +137,14 @@ void SortedListBox::reserve(std::size_t items, std::size_t bytes) {
 }
 
 void SortedListBox::clear() {
-    items_.clear();
+    clearKeepingMemory();
     items_.shrink_to_fit();
-    arena_.clear();
     arena_.shrink_to_fit();
+}
+
+void SortedListBox::clearKeepingMemory() {
+    items_.clear();
+    arena_.clear();
     sorted_ = true;
     selected_ = -1;
     ++revision_;
@@ -154,7 +179,7 @@ void SortedListBox::ensureSorted() const {
 }
 
 void SortedListBox::replaceWithMerged(std::vector<SortedListBox>& lists, int threads) {
-    clear();
+    clearKeepingMemory();
     std::size_t items = 0;
     std::size_t bytes = 0;
     const SortedListBox* biggest = nullptr;

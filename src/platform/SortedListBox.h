@@ -25,9 +25,12 @@ public:
     void reserve(std::size_t items, std::size_t bytes);
     // Removes all items; the selection becomes none without running the selection handling.
     void clear();
+    // As clear(), but keeps the memory for the next items: a list that is emptied and filled
+    // again on every key pays for fresh pages each time otherwise, as much as for adding.
+    void clearKeepingMemory();
     // Replaces the items by those of the lists, which it leaves empty: lists filled at once
     // by several threads become one without being sorted again, merged by up to `threads`
-    // threads. As clear() for the selection.
+    // threads. As clearKeepingMemory() for the selection and the memory.
     void replaceWithMerged(std::vector<SortedListBox>& lists, int threads = 1);
 
     int count() const { return static_cast<int>(items_.size()); }

@@ -190,6 +190,10 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
             lines_ += static_cast<std::int32_t>(crs);
             pos_ = close + 1;
             inField1_ = false;
+            if (prefixSink_) {
+                (*prefixSink_)(std::string_view(d + at + 1, close - at - 1));
+                continue;
+            }
             inMatch_ = true;
             match.number = lines_ + 1;
             match.line = {};
@@ -211,6 +215,10 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
             continue;
         }
         if (d[close] != ';') continue;  // no ";" closes field 2: no call
+        if (prefixSink_ && close != at + m) {
+            (*prefixSink_)(std::string_view(d + at + 1, close - at - 1));
+            continue;
+        }
         match.number = lines_;
         match.exact = close == at + m;
         match.call = std::string_view(d + at + 1, close - at - 1);

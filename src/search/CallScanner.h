@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ public:
     // end of the file, after `lineLimit` lines and after a read failure (then failed()).
     // The views are valid until the next call.
     bool nextMatch(Match& match);
+    // From now on nextMatch hands each call that only begins with the text to `sink`, in log
+    // order, and returns only exact matches: a first letter finds a call in every few lines,
+    // and each match returned costs more than the sink. Null: every match is returned again.
+    // The sink must outlive its use.
+    void handPrefixesTo(const std::function<void(std::string_view call)>* sink) { prefixSink_ = sink; }
     // Moves on by one line, whatever it holds; false as nextMatch.
     bool nextLine(std::string_view& line);
 
@@ -72,6 +78,7 @@ private:
     bool inField1_ = true;  // pos_ lies before the first ";" of its line (kept while byField2_)
     bool inMatch_ = false;  // pos_ lies in the line of the match last returned, not yet counted
     std::int32_t falseHits_ = 0;
+    const std::function<void(std::string_view)>* prefixSink_ = nullptr;
     Kernel kernel_;
     ScanFinder find_;
     std::int32_t lineLimit_;

@@ -52,14 +52,16 @@ void Poll(Context& ctx) {
     s.inputlen = static_cast<std::int32_t>(s.inputtext.size());
     removeStrayTicks(ctx);
     if (s.inputtext == s.lastinput) return;
+    // The list keeps its memory from key to key: the next key fills it again, and its items
+    // are never more than the calls list's.
     if (s.inputtext.empty()) {
         Clear_Display(ctx);
-        w.ListSel.clear();
+        w.ListSel.clearKeepingMemory();
         return;
     }
     // Every changed input is searched on a cleared grid with counters from 0, whether it
     // got shorter, longer or changed at the same length; the input box keeps its text.
-    w.ListSel.clear();
+    w.ListSel.clearKeepingMemory();
     s.keepinput = 1;
     Clear_Display(ctx);
     s.lastinput = s.inputtext;
@@ -77,7 +79,7 @@ void Convert_To_BigLetters(Context& ctx) {
 void Fill_ListSel(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
-    w.ListSel.clear();
+    w.ListSel.clearKeepingMemory();
     w.anz.caption.clear();
     s.selcount = 0;
     ctx.pollScan.reset();

@@ -33,6 +33,8 @@ std::int32_t scanCalls(CallScanner& scanner, const SessionState& s, std::string_
                        const std::function<void(std::string_view call)>& onPrefix,
                        const std::function<void(std::int32_t lineno, std::string_view line)>& onFound) {
     const CallMatcher matcher(text);
+    // Only exact matches come back from nextMatch; the other calls go straight to onPrefix.
+    if (onPrefix) scanner.handPrefixesTo(&onPrefix);
     for (;;) {
         if (callmatch == 1) {
             std::string_view line;
@@ -46,7 +48,7 @@ std::int32_t scanCalls(CallScanner& scanner, const SessionState& s, std::string_
         } else {
             CallScanner::Match match;
             if (!scanner.nextMatch(match)) break;
-            if (onPrefix) onPrefix(match.call);
+            if (onPrefix) onPrefix(match.call);  // the sink has had all but the exact ones
             if (match.exact && passesFilters(s, match.line)) {
                 callmatch = 1;
                 onFound(match.number, match.line);
