@@ -149,6 +149,18 @@ std::string falseHitsThenMatches() {
     return text;
 }
 
+// Calls that equal a short text, are longer or only hold it, after field 1 of every length,
+// so that each kind and the ";" that closes it fall at every place of a step; every
+// seventh line ends right after its call.
+std::string shortCallsOfEveryKind() {
+    const std::vector<std::string> calls = {"O", "OE1AB", "KO", "OE", "O1"};
+    std::string text;
+    for (std::size_t k = 0; k < 420; ++k) {
+        text += std::string(k % 70, 'x') + ";" + calls[k % calls.size()] + (k % 7 == 0 ? "\r\n" : ";Q1;O;\r\n");
+    }
+    return text;
+}
+
 struct ScanCase {
     const char* name;
     std::string text;
@@ -197,6 +209,9 @@ std::vector<ScanCase> scanCases() {
         {"generatedStopsMidway", generatedLog(4, 400, "\r\n"), "Q1ABC", 250},
         {"generatedImpossibleText", generatedLog(5, 400, "\r\n"), "Q1;", 1000},
         {"generatedEmptyText", generatedLog(7, 400, "\r\n"), "", 1000},
+        {"oneLetterEqualAndLongerCalls", shortCallsOfEveryKind(), "O", 1000},
+        {"oneLetterStopsInsideAStep", shortCallsOfEveryKind(), "O", 307},
+        {"twoLettersEqualAndLongerCalls", shortCallsOfEveryKind(), "OE", 1000},
         {"oneLetterInLaterFields", "U;K1XX;Q;QRZ;\r\nU;Q;x\r\nQ;QA;Q\r\n;QB;\r\nQ\r\n;Q", "Q", 9},
         {"digitsBeginTheDates", u + "K1XX;200503141230;2;\r\n" + u + "2E0ABC;200503141230;\r\n;20;2\r\n", "2", 9},
         {"twoDigitsBeginTheDates", u + "K1XX;200503141230;20;\r\n" + u + "20;2\r\n;2;20;\r\n", "20", 9},

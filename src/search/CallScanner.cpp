@@ -157,7 +157,11 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
         const std::size_t from = pos_;
         const std::size_t to = std::min(limit_, from + kChunk);
         std::size_t crs = 0;
-        const ScanProbe probe{d, limit_, pattern_, impossible_};
+        ScanProbe probe{d, limit_, pattern_, impossible_};
+        if (byField2_ && m <= 3) {
+            probe.sink = prefixSink_;
+            probe.sinkCrs = static_cast<std::size_t>(lineLimit_ - lines_);
+        }
         const std::size_t at = find_(probe, from, to, inField1_, crs);
         if (at == to) {
             if (lines_ + static_cast<std::int64_t>(crs) >= lineLimit_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct ScanProbe {
     std::size_t limit;         // the region's lines all end with a CR before this; nothing after it is read
     std::string_view pattern;  // ";" + text
     bool impossible;           // the pattern can begin no field 2: only count the CRs
+    // By field 2 and for a pattern of at most three bytes, a kernel may hand a call that is
+    // longer than the text and closed by a ";" in the same step to `sink` and go on, instead
+    // of returning its place; only where fewer than `sinkCrs` CRs come before it.
+    const std::function<void(std::string_view call)>* sink = nullptr;
+    std::size_t sinkCrs = 0;
 };
 
 // The first place in [from, to) where the pattern's first, second and last bytes stand, or
