@@ -51,6 +51,8 @@ TEST(SortedListBox, KeepsItemsInByteOrder) {
         // An odd count, so that the halves sorted apart differ in size.
         {"manyEqual", std::vector<std::string>(5001, "DL1ABC")},
         {"manySharingEightBytes", {}},
+        // Enough for the sort to take each half apart and merge them.
+        {"trickyInHalves", tricky(10, 300001)},
     };
     cases[5].texts.push_back(huger);
     cases[5].texts.push_back(huge);

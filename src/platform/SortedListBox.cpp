@@ -52,14 +52,22 @@ bool textBefore(std::string_view x, std::string_view y) {
     return x.substr(8) < y.substr(8);
 }
 
-// Sorts items by their 64-bit keys with a spare array of half of them, not of all of them,
-// which would double the list's memory while it is sorted: each half is sorted least
-// significant digit first, sixteen bits a digit, through the spare array, then the first
-// half is moved there and the halves are merged back. Equal keys may change their order.
+// Sorts items by their 64-bit keys least significant digit first, sixteen bits a digit,
+// through a spare array. A big list gets a spare array of half of it, not of all of it,
+// which would double the list's memory while it is sorted: each half is sorted apart, then
+// the first half is moved there and the halves are merged back. Equal keys may change
+// their order.
 template <class T>
 class KeySortOf {
 public:
     void operator()(T* a, std::size_t n) {
+        // Up to here the spare array is a few MB, and the merge would cost more than it.
+        constexpr std::size_t kWholeUpTo = std::size_t{1} << 18;
+        if (n <= kWholeUpTo) {
+            spare_.resize(n);
+            byDigits(a, n);
+            return;
+        }
         const std::size_t half = n / 2;
         spare_.resize(n - half);
         byDigits(a, half);

@@ -25,7 +25,7 @@ namespace pelmar {
 // false hits come too often.
 class CallScanner {
 public:
-    static constexpr std::size_t kBlockSize = 1 << 16;  // stays in the core's cache
+    static constexpr std::size_t kBlockSize = 1 << 17;  // fewer reads, and still in the core's cache
     using Kernel = ScanKernel;
 
     struct Match {

@@ -84,19 +84,23 @@ std::size_t findPlain(const ScanProbe& q, std::size_t from, std::size_t to, bool
 
 #ifdef PELMAR_X86_64
 
-// Whether the hit at `bit` of the step at `i` went to the probe's sink: a call longer than
-// the text whose closing ";" comes in the same step before any CR. `before` counts the CRs
-// from the region's start to the hit.
-PELMAR_INLINE bool handedToSink(const ScanProbe& q, std::size_t i, int bit, std::uint64_t crs64, std::uint64_t semis,
-                                std::size_t before) {
-    if (before >= q.sinkCrs) return false;
-    const std::uint64_t later = ~((std::uint64_t{2} << bit) - 1);  // 0 for bit 63
-    const std::uint64_t ends = (crs64 | semis) & later;
-    if (ends == 0) return false;
-    const int close = std::countr_zero(ends);
-    if ((semis >> close & 1) == 0 || static_cast<std::size_t>(close - bit) <= q.pattern.size()) return false;
-    (*q.sink)(std::string_view(q.data + i + static_cast<std::size_t>(bit) + 1, static_cast<std::size_t>(close - bit - 1)));
-    return true;
+// Hands the hits of the step at `i` to the probe's sink, first to last, while each is a call
+// longer than the text whose closing ";" comes in the same step before any CR; returns the
+// first hit that is not, or 64. Out of line, so that the vector loop keeps its registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int handToSink(const ScanProbe& q, std::size_t i, std::uint64_t hits, std::uint64_t crs64, std::uint64_t semis) {
+    for (; hits != 0; hits &= hits - 1) {
+        const int bit = std::countr_zero(hits);
+        const std::uint64_t ends = (crs64 | semis) & ~((std::uint64_t{2} << bit) - 1);  // after the hit; none after 63
+        if (ends == 0) return bit;
+        const int close = std::countr_zero(ends);
+        if ((semis >> close & 1) == 0 || static_cast<std::size_t>(close - bit) <= q.pattern.size()) return bit;
+        (*q.sink)(std::string_view(q.data + i + static_cast<std::size_t>(bit) + 1,
+                                   static_cast<std::size_t>(close - bit - 1)));
+    }
+    return 64;
 }
 
 // Where the steps of 64 bytes from i end: each reads up to m + 63 bytes from its start.
@@ -145,16 +149,18 @@ PELMAR_INLINE std::size_t sse2Find(const ScanProbe& q, std::size_t from, std::si
                                              _mm_cmpeq_epi8(x2, semi), _mm_cmpeq_epi8(x3, semi));
             std::uint64_t hits = firstSemis(crs64, semis, field1) &
                                  bits(textBytes(i), textBytes(i + 16), textBytes(i + 32), textBytes(i + 48));
-            for (; hits != 0; hits &= hits - 1) {
-                const int bit = std::countr_zero(hits);
-                const std::size_t before =
-                    count + static_cast<std::size_t>(popcount64<kPopcnt>(crs64 & ((std::uint64_t{1} << bit) - 1)));
-                if (!q.sink || !handedToSink(q, i, bit, crs64, semis, before)) {
-                    crs = before;
+            const std::size_t stepCrs = static_cast<std::size_t>(popcount64<kPopcnt>(crs64));
+            if (hits != 0) {
+                // Near the line limit every hit goes back, which checks it.
+                const int bit = q.sink && count + stepCrs < q.sinkCrs ? handToSink(q, i, hits, crs64, semis)
+                                                                      : std::countr_zero(hits);
+                if (bit < 64) {
+                    crs = count + static_cast<std::size_t>(
+                                      popcount64<kPopcnt>(crs64 & ((std::uint64_t{1} << bit) - 1)));
                     return i + static_cast<std::size_t>(bit);
                 }
             }
-            count += static_cast<std::size_t>(popcount64<kPopcnt>(crs64));
+            count += stepCrs;
         }
     } else {
         __m128i sums = _mm_setzero_si128();
@@ -250,17 +256,18 @@ PELMAR_AVX2 PELMAR_INLINE std::size_t avx2Field2Steps(const ScanProbe& q, std::s
             h0 = _mm256_and_si256(h0, _mm256_cmpeq_epi8(load32(at + m - 1), lastByte));
             h1 = _mm256_and_si256(h1, _mm256_cmpeq_epi8(load32(at + 32 + m - 1), lastByte));
         }
-        std::uint64_t hits = firstSemis(crs64, semis, field1) & bits64(h0, h1);
-        for (; hits != 0; hits &= hits - 1) {
-            const int bit = std::countr_zero(hits);
-            const std::size_t before =
-                count + static_cast<std::size_t>(std::popcount(crs64 & ((std::uint64_t{1} << bit) - 1)));
-            if (!q.sink || !handedToSink(q, i, bit, crs64, semis, before)) {
-                count = before;
+        const std::uint64_t hits = firstSemis(crs64, semis, field1) & bits64(h0, h1);
+        const auto stepCrs = static_cast<std::size_t>(std::popcount(crs64));
+        if (hits != 0) {
+            // Near the line limit every hit goes back, which checks it.
+            const int bit = q.sink && count + stepCrs < q.sinkCrs ? handToSink(q, i, hits, crs64, semis)
+                                                                  : std::countr_zero(hits);
+            if (bit < 64) {
+                count += static_cast<std::size_t>(std::popcount(crs64 & ((std::uint64_t{1} << bit) - 1)));
                 return i + static_cast<std::size_t>(bit);
             }
         }
-        count += static_cast<std::size_t>(std::popcount(crs64));
+        count += stepCrs;
     }
     return kNone;
 }
