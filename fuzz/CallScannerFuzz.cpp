@@ -1,10 +1,11 @@
 // The poll's skipping scanner and the backup's block copy against the plain line reader:
 // the same lines (the copy's also as its sink sees them), numbers, fields and bytes, on any log, text, line limit,
-// block size and scan kernel.
+// block size and scan kernel, with the calls that only begin with the text returned or handed to a sink.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t steps = data[4];  // bit i: the i-th step asks for the next line, not the next match
     const std::vector<ScanKernel> kernels = scanKernels();
     const ScanKernel kernel = kernels[data[0] / 8 % kernels.size()];
+    // The calls that only begin with the text go to a sink, which knows no line number.
+    const bool sink = data[0] >= 128;
     const std::string_view log(reinterpret_cast<const char*>(data) + 5 + textLength, size - 5 - textLength);
     const CallMatcher matcher(text);
 
@@ -65,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool byLine = (steps >> (step % 8)) & 1;
             if (!byLine && !prefix) continue;
             const bool exact = prefix.has_value() && matcher.equals(line);
+            if (sink && !byLine && !exact) {
+                expected.push_back({0, "", std::string(*prefix), false});
+                continue;
+            }
             expected.push_back({expectedLines, byLine || exact ? std::string(line) : std::string(),
                                 std::string(prefix.value_or("")), exact});
             ++step;
@@ -74,6 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Found> found;
     MemoryInput input(log, piece);
     CallScanner scanner(input, text, limit, block, kernel);
+    const std::function<void(std::string_view)> prefixes = [&found](std::string_view call) {
+        found.push_back({0, "", std::string(call), false});
+    };
+    if (sink) scanner.handPrefixesTo(&prefixes);
     for (std::size_t step = 0;; ++step) {
         if ((steps >> (step % 8)) & 1) {
             std::string_view line;

@@ -256,9 +256,9 @@ TEST(CallScanner, LineStepsAndMatchStepsMix) {
                 for (CallScanner::Kernel kernel : scanKernels()) {
                     for (std::size_t piece : {3, 1 << 20}) {
                         for (std::size_t block : {std::size_t{5}, CallScanner::kBlockSize}) {
-                            EXPECT_EQ(scan(c.text, c.call, c.limit, steps, piece, block, kernel, std::string::npos,
-                                           sink),
-                                      expected)
+                            EXPECT_EQ(
+                                scan(c.text, c.call, c.limit, steps, piece, block, kernel, std::string::npos, sink),
+                                expected)
                                 << "steps " << steps << (sink ? " sink" : "") << " kernel " << scanKernelName(kernel)
                                 << " piece " << piece << " block " << block;
                         }

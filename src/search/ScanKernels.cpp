@@ -155,8 +155,8 @@ PELMAR_INLINE std::size_t sse2Find(const ScanProbe& q, std::size_t from, std::si
                 const int bit = q.sink && count + stepCrs < q.sinkCrs ? handToSink(q, i, hits, crs64, semis)
                                                                       : std::countr_zero(hits);
                 if (bit < 64) {
-                    crs = count + static_cast<std::size_t>(
-                                      popcount64<kPopcnt>(crs64 & ((std::uint64_t{1} << bit) - 1)));
+                    crs =
+                        count + static_cast<std::size_t>(popcount64<kPopcnt>(crs64 & ((std::uint64_t{1} << bit) - 1)));
                     return i + static_cast<std::size_t>(bit);
                 }
             }
@@ -260,8 +260,8 @@ PELMAR_AVX2 PELMAR_INLINE std::size_t avx2Field2Steps(const ScanProbe& q, std::s
         const auto stepCrs = static_cast<std::size_t>(std::popcount(crs64));
         if (hits != 0) {
             // Near the line limit every hit goes back, which checks it.
-            const int bit = q.sink && count + stepCrs < q.sinkCrs ? handToSink(q, i, hits, crs64, semis)
-                                                                  : std::countr_zero(hits);
+            const int bit =
+                q.sink && count + stepCrs < q.sinkCrs ? handToSink(q, i, hits, crs64, semis) : std::countr_zero(hits);
             if (bit < 64) {
                 count += static_cast<std::size_t>(std::popcount(crs64 & ((std::uint64_t{1} << bit) - 1)));
                 return i + static_cast<std::size_t>(bit);
