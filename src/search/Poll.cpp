@@ -52,8 +52,8 @@ void Poll(Context& ctx) {
     s.inputlen = static_cast<std::int32_t>(s.inputtext.size());
     removeStrayTicks(ctx);
     if (s.inputtext == s.lastinput) return;
-    // The list keeps its memory from key to key: the next key fills it again, and its items
-    // are never more than the calls list's.
+    // The list keeps its memory from key to key: the next key fills it again, and it never
+    // holds more than a call for each line that the search reads.
     if (s.inputtext.empty()) {
         Clear_Display(ctx);
         w.ListSel.clearKeepingMemory();
