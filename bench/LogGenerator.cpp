@@ -29,10 +29,10 @@ private:
     std::uint64_t state_;
 };
 
-constexpr std::array<std::string_view, 40> kPrefixes = {
-    "DL", "DK", "DJ", "DO", "OE", "HB9", "F", "G", "M", "ON", "PA", "SP", "OK", "OM", "HA", "I",
-    "IK", "EA", "CT", "SM", "OH", "LA", "OZ", "LY", "YL", "ES", "UA", "UR", "W", "K", "N", "VE",
-    "JA", "VK", "ZL", "PY", "LU", "ZS", "9A", "S5"};
+constexpr std::array<std::string_view, 40> kPrefixes = {"DL", "DK", "DJ", "DO", "OE", "HB9", "F",  "G",  "M",  "ON",
+                                                        "PA", "SP", "OK", "OM", "HA", "I",   "IK", "EA", "CT", "SM",
+                                                        "OH", "LA", "OZ", "LY", "YL", "ES",  "UA", "UR", "W",  "K",
+                                                        "N",  "VE", "JA", "VK", "ZL", "PY",  "LU", "ZS", "9A", "S5"};
 
 struct BandPlan {
     std::uint32_t lowKhz;
@@ -52,11 +52,10 @@ constexpr std::array<BandPlan, 12> kBands = {{{1810, 1990, 4},
                                               {144000, 146000, 3},
                                               {430000, 440000, 2}}};
 constexpr std::array<std::string_view, 8> kModes = {"SSB", "CW", "FT8", "FT8", "RTTY", "PSK31", "FM", "FT4"};
-constexpr std::array<std::string_view, 12> kNames = {"Hans", "Peter", "Anna", "Marc", "Jan",  "Olga",
+constexpr std::array<std::string_view, 12> kNames = {"Hans", "Peter", "Anna", "Marc",  "Jan", "Olga",
                                                      "Tom",  "Ivan",  "Karl", "Maria", "Ken", ""};
-constexpr std::array<std::string_view, 8> kPlaces = {"Berlin JO62QM", "Wien JN88EF",   "Lyon JN25JS",
-                                                     "Leeds IO93FT",  "Tokyo PM95UQ", "Austin EM10CG",
-                                                     "Perth OF78WB",  ""};
+constexpr std::array<std::string_view, 8> kPlaces = {"Berlin JO62QM", "Wien JN88EF",   "Lyon JN25JS",  "Leeds IO93FT",
+                                                     "Tokyo PM95UQ",  "Austin EM10CG", "Perth OF78WB", ""};
 
 // A call sign made from a number, different for different numbers.
 std::string callOf(std::uint64_t n) {
@@ -124,8 +123,8 @@ bool generateLog(const std::filesystem::path& path, std::uint64_t lines, std::ui
         std::size_t band = 0;
         while (w >= kBands[band].weight) w -= kBands[band++].weight;
         const auto& plan = kBands[band];
-        const std::uint64_t hz = (plan.lowKhz + random.below(plan.highKhz - plan.lowKhz)) * 1000ull +
-                                 random.below(10) * 100ull;
+        const std::uint64_t hz =
+            (plan.lowKhz + random.below(plan.highKhz - plan.lowKhz)) * 1000ull + random.below(10) * 100ull;
         const std::string_view mode = kModes[random.below(kModes.size())];
         const bool phone = mode == "SSB" || mode == "FM";
         const char* rst = phone ? "59" : (mode.substr(0, 2) == "FT" ? "-07" : "599");
@@ -133,14 +132,14 @@ bool generateLog(const std::filesystem::path& path, std::uint64_t lines, std::ui
         char sent[48] = "", rcvd[48] = "";
         if (old && random.unit() < 0.6) std::snprintf(sent, sizeof sent, "%04d%02d%02d", at.year, at.month, at.day);
         if (old && random.unit() < 0.4) std::snprintf(rcvd, sizeof rcvd, "%04d%02d%02d", at.year, at.month, at.day);
-        const int n = std::snprintf(line, sizeof line,
-                                    "DL0PEL;%s;%04d%02d%02d%02d%02d;%04d%02d%02d%02d%02d;%s;%s;%llu;%s;%s;%.*s;%.*s;%.*s;%s;\r\n",
-                                    call.c_str(), at.year, at.month, at.day, at.hour, at.minute, at.year, at.month,
-                                    at.day, at.hour, std::min(59, at.minute + 2), sent, rcvd,
-                                    static_cast<unsigned long long>(hz), rst, rst, static_cast<int>(mode.size()),
-                                    mode.data(), static_cast<int>(kNames[i % kNames.size()].size()),
-                                    kNames[i % kNames.size()].data(), static_cast<int>(kPlaces[i % 8].size()),
-                                    kPlaces[i % 8].data(), random.unit() < 0.1 ? "contest, 100 W dipole" : "");
+        const int n = std::snprintf(
+            line, sizeof line,
+            "DL0PEL;%s;%04d%02d%02d%02d%02d;%04d%02d%02d%02d%02d;%s;%s;%llu;%s;%s;%.*s;%.*s;%.*s;%s;\r\n", call.c_str(),
+            at.year, at.month, at.day, at.hour, at.minute, at.year, at.month, at.day, at.hour,
+            std::min(59, at.minute + 2), sent, rcvd, static_cast<unsigned long long>(hz), rst, rst,
+            static_cast<int>(mode.size()), mode.data(), static_cast<int>(kNames[i % kNames.size()].size()),
+            kNames[i % kNames.size()].data(), static_cast<int>(kPlaces[i % 8].size()), kPlaces[i % 8].data(),
+            random.unit() < 0.1 ? "contest, 100 W dipole" : "");
         std::fwrite(line, 1, static_cast<std::size_t>(n), out);
     }
     const bool ok = std::fflush(out) == 0 && !std::ferror(out);

@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(separatorPos(line, n) == referenceSeparator(line, n));
         }
         const std::string_view f3 = field(line, 3);
-        check(gridDateText(f3) == std::string(chars(f3, 7, 2)) + "." + std::string(chars(f3, 5, 2)) + "." +
-                                      std::string(chars(f3, 1, 4)));
+        check(gridDateText(f3) ==
+              std::string(chars(f3, 7, 2)) + "." + std::string(chars(f3, 5, 2)) + "." + std::string(chars(f3, 1, 4)));
         check(gridTimeText(f3) == chars(f3, 9, 4));
         const std::string_view f7 = field(line, 7);
         const std::string_view khz = khzText(f7);

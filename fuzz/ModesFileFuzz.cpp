@@ -50,8 +50,8 @@ std::vector<std::string> buildFile(FuzzedDataProvider& fdp, std::string& file) {
         for (char c : name) {
             if (c != '"' && c != '\r' && c != '\n') kept += c;
         }
-        const bool plainFits = !kept.empty() && kept.find(',') == std::string::npos && !isBlank(kept.front()) &&
-                               !isBlank(kept.back());
+        const bool plainFits =
+            !kept.empty() && kept.find(',') == std::string::npos && !isBlank(kept.front()) && !isBlank(kept.back());
         const bool quoted = !plainFits || fdp.ConsumeBool();
         file.append(fdp.ConsumeIntegralInRange<std::size_t>(0, 2), fdp.ConsumeBool() ? ' ' : '\t');
         if (quoted) {

@@ -14,9 +14,7 @@ namespace {
 // own back afterwards.
 class TimeLocale {
 public:
-    explicit TimeLocale(const char* name) : saved_(std::setlocale(LC_TIME, nullptr)) {
-        std::setlocale(LC_TIME, name);
-    }
+    explicit TimeLocale(const char* name) : saved_(std::setlocale(LC_TIME, nullptr)) { std::setlocale(LC_TIME, name); }
     ~TimeLocale() { std::setlocale(LC_TIME, saved_.c_str()); }
 
 private:
@@ -72,8 +70,8 @@ TEST(SystemClock, AgreesWithTheCLibrary) {
             const char* pattern;
         };
         const Part parts[] = {
-            {"year", now.year, "%Y"},   {"month", now.month, "%m"},   {"day", now.day, "%d"},
-            {"hour", now.hour, "%H"},   {"minute", now.minute, "%M"}, {"second", now.second, "%S"},
+            {"year", now.year, "%Y"}, {"month", now.month, "%m"},   {"day", now.day, "%d"},
+            {"hour", now.hour, "%H"}, {"minute", now.minute, "%M"}, {"second", now.second, "%S"},
         };
         for (const Part& p : parts) EXPECT_EQ(p.value, std::stoi(cText(t, p.pattern))) << p.name;
         // What the stamp and the backup name are made of.

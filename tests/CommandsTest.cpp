@@ -65,8 +65,7 @@ TEST(Commands, FiltersClearTheDisplayAndTakeTheSelectedCall) {
     const std::vector<Case> cases = {
         {"bandItemSetsBandFilter", true, [](Context& c) { Band_Click(c, 5); }, "20m", "All Modes", "Q1ABC"},
         {"lastBandItem", true, [](Context& c) { Band_Click(c, 12); }, "70cm", "All Modes", "Q1ABC"},
-        {"bandItemWithoutSelectionEmptiesInput", false, [](Context& c) { Band_Click(c, 5); }, "20m", "All Modes",
-         ""},
+        {"bandItemWithoutSelectionEmptiesInput", false, [](Context& c) { Band_Click(c, 5); }, "20m", "All Modes", ""},
         {"allBandsItemDropsBandFilter", true,
          [](Context& c) {
              Band_Click(c, 5);
@@ -96,12 +95,10 @@ TEST(Commands, FiltersClearTheDisplayAndTakeTheSelectedCall) {
          "80m", "All Modes", "Q1ABC"},
         {"bandDisplayClickWithoutFilterStillClears", true, [](Context& c) { BandDisplay_Click(c); }, "All Bands",
          "All Modes", "Q1ABC"},
-        {"modeDisplayClickWithoutSelection", false, [](Context& c) { ModDisplay_Click(c); }, "All Bands",
-         "All Modes", ""},
-        {"selOpenClickRestartsDisplay", true, [](Context& c) { SelOpen_Click(c); }, "All Bands", "All Modes",
-         "Q1ABC"},
-        {"selOpenClickWithoutSelection", false, [](Context& c) { SelOpen_Click(c); }, "All Bands", "All Modes",
+        {"modeDisplayClickWithoutSelection", false, [](Context& c) { ModDisplay_Click(c); }, "All Bands", "All Modes",
          ""},
+        {"selOpenClickRestartsDisplay", true, [](Context& c) { SelOpen_Click(c); }, "All Bands", "All Modes", "Q1ABC"},
+        {"selOpenClickWithoutSelection", false, [](Context& c) { SelOpen_Click(c); }, "All Bands", "All Modes", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,8 +109,8 @@ TEST(ResetLogState, ForgetsTheLogButNotTheDisplay) {
     EXPECT_EQ(h.ctx.win.callslist.count(), 0);
     EXPECT_EQ(h.ctx.win.callslist.selectedIndex(), -1);
     const SessionState& s = h.ctx.state;
-    for (int v : {s.foundcount, s.confcount, s.rowcount, s.lineno, s.linecount, s.selcount, s.inputlen,
-                  s.lastinputlen}) {
+    for (int v :
+         {s.foundcount, s.confcount, s.rowcount, s.lineno, s.linecount, s.selcount, s.inputlen, s.lastinputlen}) {
         EXPECT_EQ(v, 0);
     }
     EXPECT_EQ(s.inputtext, "");

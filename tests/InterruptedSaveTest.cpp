@@ -67,8 +67,8 @@ TEST(FinishInterruptedSave, FinishesOrReports) {
     flipped[30] = 'X';
     const std::vector<Case> cases = {
         {"logUntouchedIsFinished", kOld, kNew, marker, true, kNew},
-        {"logHalfRewrittenIsFinished", kNew.substr(0, kFirstChange + 5) + kOld.substr(kFirstChange + 5), kNew,
-         marker, true, kNew},
+        {"logHalfRewrittenIsFinished", kNew.substr(0, kFirstChange + 5) + kOld.substr(kFirstChange + 5), kNew, marker,
+         true, kNew},
         {"logPartlyGrownIsFinished", kOld + kNew.substr(o, 3), kNew, marker, true, kNew},
         {"logCompleteOnlyTheMarkerGoes", kNew, kNew, marker, true, kNew},
         {"hostLineAfterCompleteSaveKept", kNew + host, kNew, marker, true, kNew + host},

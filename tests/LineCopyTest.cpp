@@ -95,8 +95,8 @@ TEST(CopyLines, WritesWhatLineByLineCopyingWrites) {
         const LineCopy expected = reference(c.text, expectedText, &expectedLines);
         // Every piece size moves a CR LF pair and a lone CR across a read somewhere.
         for (std::size_t piece : {1, 2, 3, 7, 1000, 1 << 20}) {
-            for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4096},
-                                      LineReader::kBlockSize}) {
+            for (std::size_t block :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4096}, LineReader::kBlockSize}) {
                 MemoryInput input(c.text, piece);
                 MemoryOutput output;
                 LineList seen;

@@ -5,8 +5,8 @@
 #include "ScriptedFiles.h"
 #include "TestSupport.h"
 #include "commands/LogFileList.h"
-#include "logfiles/FileNamesFromFolder.h"
 #include "commands/StartUp.h"
+#include "logfiles/FileNamesFromFolder.h"
 
 namespace pelmar {
 namespace {
@@ -36,8 +36,8 @@ constexpr bool kKeepsClosingDot = true;
 
 // A folder with log files, look-alikes, a hidden log and a folder named like a log.
 void fillFolder(Harness& h) {
-    for (const char* name : {"MixW2.log", "old.LOG", "x.Log", "notes.txt", "archive.log.bak", "noextension",
-                             "a.log.txt", "trailing."}) {
+    for (const char* name :
+         {"MixW2.log", "old.LOG", "x.Log", "notes.txt", "archive.log.bak", "noextension", "a.log.txt", "trailing."}) {
         writeFile(h.path(name), "U;Q1ABC;\r\n");
     }
     testing::writeHiddenFile(h.path(".hidden.log"), "U;Q1ABC;\r\n");
@@ -84,7 +84,9 @@ TEST(FileNamesFromFolder, PatternRules) {
     const std::vector<Case> cases = {
         {"logInAnyCase", "*.log", false, {"MixW2.log", "old.LOG", "x.Log"}},
         {"onlyTheLastExtensionCounts", "*.BAK;*.txt", false, {"a.log.txt", "archive.log.bak", "notes.txt"}},
-        {"starTakesEveryNameWithADot", "*.*", false,
+        {"starTakesEveryNameWithADot",
+         "*.*",
+         false,
          {"MixW2.log", "a.log.txt", "archive.log.bak", "notes.txt", "old.LOG", "trailing.", "x.Log"}},
         {"hiddenOnRequest", "*.log", true, {".hidden.log", "MixW2.log", "old.LOG", "x.Log"}},
         {"emptyEntryTakesANameEndingInADot", "*.zip;", false, {"trailing."}},

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "TestSupport.h"
-#include "logfiles/ModesFile.h"
 #include "commands/StartUp.h"
+#include "logfiles/ModesFile.h"
 
 namespace pelmar {
 namespace {

@@ -10,10 +10,10 @@
 #include "TestSupport.h"
 #include "commands/BackupList.h"
 #include "commands/LogFileList.h"
+#include "commands/StartUp.h"
 #include "logfiles/LogLoading.h"
 #include "logfiles/ModesFile.h"
 #include "logfiles/Save.h"
-#include "commands/StartUp.h"
 #include "search/Poll.h"
 
 // Files Pelmar did not write, through start-up, the poll and search, and the save: each
@@ -95,13 +95,18 @@ TEST(OddLogs, StartUpSearchAndSaveChangeOnlyTheStampedFields) {
     const std::string nul(1, '\0');
     const std::string highCall = "Q1\xC4\xFF";
     const std::string nulAndHigh = crlf({
-        "DL0PEL;" + highCall + ";200503141230;x" + nul + "y;;;14074000;5\x80" "9;599;SSB\xE9;N" + nul + "me;;",
+        "DL0PEL;" + highCall + ";200503141230;x" + nul +
+            "y;;;14074000;5\x80"
+            "9;599;SSB\xE9;N" +
+            nul + "me;;",
         nul + ";K1XX;" + nul + ";;;;" + nul + ";;;;",
         "\xFF\xFE;" + highCall + ";2005" + nul + ";;20040101;;;;;CW;",
     });
     const std::string nulAndHighSaved = crlf({
         "DL0PEL;" + highCall + ";200503141230;x" + nul + "y;" + kStamp + ";" + kStamp +
-            ";14074000;5\x80" "9;599;SSB\xE9;N" + nul + "me;;",
+            ";14074000;5\x80"
+            "9;599;SSB\xE9;N" +
+            nul + "me;;",
         nul + ";K1XX;" + nul + ";;;;" + nul + ";;;;",
         "\xFF\xFE;" + highCall + ";2005" + nul + ";;20040101;" + kStamp + ";;;;CW;",
     });
@@ -115,17 +120,22 @@ TEST(OddLogs, StartUpSearchAndSaveChangeOnlyTheStampedFields) {
     const std::string qsoInJunk = junk1 + "\rU;Q1ABC;200503141230;a;;;x\r\n" + junk2;
     const std::string qsoInJunkSaved =
         withCrLfEndings(junk1 + "\rU;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";x\r\n" + junk2);
-    const std::string fewFields = crlf({"U", "U;Q1ABC", "U;Q1ABC;", "U;Q1ABC;200503141230;a;",
-                                        "U;Q1ABC;200503141230;a;;", "U;Q1ABC;200503141230;a;;;",
-                                        "U;Q1ABC;200503141230;a;;;14074000;599;"});
+    const std::string fewFields =
+        crlf({"U", "U;Q1ABC", "U;Q1ABC;", "U;Q1ABC;200503141230;a;", "U;Q1ABC;200503141230;a;;",
+              "U;Q1ABC;200503141230;a;;;", "U;Q1ABC;200503141230;a;;;14074000;599;"});
     const std::string fewFieldsSaved =
         crlf({"U", "U;Q1ABC", "U;Q1ABC;", "U;Q1ABC;200503141230;a;", "U;Q1ABC;200503141230;a;" + kStamp + ";",
               "U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";",
               "U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;599;"});
     const std::vector<Case> cases = {
         {"nulAndHighBytesPassThrough", nulAndHigh, "q1\xC4\xFF", 3, 2, nulAndHighSaved, {}},
-        {"tenMegabyteSingleLine", head + bigTail, "Q1ABC", 1, 1,
-         head + kStamp + ";" + kStamp + bigTail.substr(1) + "\r\n", {}},
+        {"tenMegabyteSingleLine",
+         head + bigTail,
+         "Q1ABC",
+         1,
+         1,
+         head + kStamp + ";" + kStamp + bigTail.substr(1) + "\r\n",
+         {}},
         {"qsoAmidBinaryGarbage", qsoInJunk, "Q1ABC", -1, 1, qsoInJunkSaved, {}},
         {"binaryGarbageFindsNothing", junk1, "Q1ABC", -1, 0, junk1, {kNothingToSave}},
         {"emptyLog", "", "Q1ABC", 0, 0, "", {kNothingToSave}},
@@ -212,8 +222,8 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
     cases.push_back({"backslashIsPartOfTheName", "back\\slash.log", "back\\slash"});
 #endif
     const std::string log = crlf({"DL0CC;W1AW;200503141230;a;;;7074000;;;CW;", "DL0CC;K1XX;d;a;;;"});
-    const std::string saved = crlf({"DL0CC;W1AW;200503141230;a;" + kStamp + ";" + kStamp + ";7074000;;;CW;",
-                                    "DL0CC;K1XX;d;a;;;"});
+    const std::string saved =
+        crlf({"DL0CC;W1AW;200503141230;a;" + kStamp + ";" + kStamp + ";7074000;;;CW;", "DL0CC;K1XX;d;a;;;"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;

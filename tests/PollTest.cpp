@@ -47,10 +47,8 @@ TEST(Poll, UpperCasesOnlyAToZ) {
         std::string out;
     };
     const std::vector<Case> cases = {
-        {"lettersAndDigits", "q1abc", "Q1ABC"},
-        {"slashAndSpaceKept", "dl1ab/p x", "DL1AB/P X"},
-        {"bytesNextToTheRangeKept", "`az{", "`AZ{"},
-        {"accentedLettersKept", "\xe4\xe9z\xc4", "\xe4\xe9Z\xc4"},
+        {"lettersAndDigits", "q1abc", "Q1ABC"},      {"slashAndSpaceKept", "dl1ab/p x", "DL1AB/P X"},
+        {"bytesNextToTheRangeKept", "`az{", "`AZ{"}, {"accentedLettersKept", "\xe4\xe9z\xc4", "\xe4\xe9Z\xc4"},
         {"upperCaseUnchanged", "Q1ABC", "Q1ABC"},
     };
     for (const auto& c : cases) {
@@ -181,9 +179,12 @@ TEST(Poll, EmptyingTheBoxClearsEverythingAndSearchesNothing) {
 // text got shorter, longer, or changed at the same length; the box keeps the new text.
 TEST(Poll, EveryChangedInputStartsFromAClearedGrid) {
     const std::vector<std::string> log = {
-        qso("Q1AB", "200503141201", "", "20050320"), qso("Q1ABC", "200503141202"),
-        qso("Q1AB", "200503141203"),                 qso("Q1ABD", "200503141204"),
-        qso("Q1AB", "200503141205", "", "20050321"), qso("Q1ABC", "200503141206", "", "20050322"),
+        qso("Q1AB", "200503141201", "", "20050320"),
+        qso("Q1ABC", "200503141202"),
+        qso("Q1AB", "200503141203"),
+        qso("Q1ABD", "200503141204"),
+        qso("Q1AB", "200503141205", "", "20050321"),
+        qso("Q1ABC", "200503141206", "", "20050322"),
     };
     struct Case {
         const char* name;

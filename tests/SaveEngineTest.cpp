@@ -28,17 +28,29 @@ TEST(SaveEngine, ResultNamesTheOutcomeTheFileAndTheReason) {
     const std::vector<Case> cases = {
         {"logUnreadableStops", [](SaveFixture& f) { f.files.failOpenRead[f.log()] = EACCES; }, SaveOutcome::Stopped,
          SaveProblem::CannotReadLog, "MixW2.log", EACCES},
-        {"tempUnwritableStops", [](SaveFixture& f) { f.files.failWrite[f.temp()] = {4, ENOSPC}; },
+        {"tempUnwritableStops",
+         [](SaveFixture& f) {
+             f.files.failWrite[f.temp()] = {4, ENOSPC};
+         },
          SaveOutcome::Stopped, SaveProblem::CannotWriteFile, "temp.dat", ENOSPC},
         {"markerUnwritableLeavesTheLog", [](SaveFixture& f) { f.files.failSync[f.marker()] = EIO; },
          SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteFile, "temp.dat.pending", EIO},
         {"logNotOpenedLeavesTheLog", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; },
          SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteLog, "MixW2.log", EACCES},
-        {"growthFailureCutBackLeavesTheLog", [](SaveFixture& f) { f.files.failWrite[f.log()] = {3, ENOSPC}; },
+        {"growthFailureCutBackLeavesTheLog",
+         [](SaveFixture& f) {
+             f.files.failWrite[f.log()] = {3, ENOSPC};
+         },
          SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteLog, "MixW2.log", ENOSPC},
-        {"rewriteFailureIsPending", [](SaveFixture& f) { f.files.failWrite[f.log()] = {kStamp.size() + 2, EIO}; },
+        {"rewriteFailureIsPending",
+         [](SaveFixture& f) {
+             f.files.failWrite[f.log()] = {kStamp.size() + 2, EIO};
+         },
          SaveOutcome::Pending, SaveProblem::CannotWriteLog, "MixW2.log", EIO},
-        {"lineChangedStops", [](SaveFixture& f) { f.writeLog(crlf({"A;Q1;d;a;;;", "B;Q9;d;a;;;"})); },
+        {"lineChangedStops",
+         [](SaveFixture& f) {
+             f.writeLog(crlf({"A;Q1;d;a;;;", "B;Q9;d;a;;;"}));
+         },
          SaveOutcome::Stopped, SaveProblem::LineChanged, "MixW2.log", 0},
         {"unfinishedSaveBlocks",
          [](SaveFixture& f) {
@@ -70,9 +82,8 @@ TEST(SaveEngine, ResultNamesTheOutcomeTheFileAndTheReason) {
 TEST(SaveEngine, SavesWithoutAWindow) {
     SaveFixture f;
     f.writeLog(crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;"}));
-    const SaveResult r =
-        saveEdits(f.files, f.folder.path(), "MixW2.log", {{2, "B;Q2;d;a;;;", false, true}, {1, "A;Q1;d;a;;;", true, true}},
-                  "20240102");
+    const SaveResult r = saveEdits(f.files, f.folder.path(), "MixW2.log",
+                                   {{2, "B;Q2;d;a;;;", false, true}, {1, "A;Q1;d;a;;;", true, true}}, "20240102");
     EXPECT_EQ(r.outcome, SaveOutcome::Saved);
     EXPECT_EQ(r.lineAfterLast, 3);
     EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;20240102;20240102;", "B;Q2;d;a;;20240102;"}));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SaveFixture.h"
-#include "logfiles/Save.h"
 #include "commands/StartUp.h"
+#include "logfiles/Save.h"
 
 namespace pelmar {
 namespace {
@@ -257,17 +257,22 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
     const std::vector<Case> cases = {
         {"logCannotBeRead", [](SaveFixture& f) { f.files.failOpenRead[f.log()] = EACCES; }, "MixW2.log", EACCES},
         {"tempCannotBeCreated", [](SaveFixture& f) { f.files.failOpenWrite[f.temp()] = EACCES; }, "temp.dat", EACCES},
-        {"diskFullWritingTemp", [](SaveFixture& f) { f.files.failWrite[f.temp()] = {10, ENOSPC}; }, "temp.dat",
-         ENOSPC},
+        {"diskFullWritingTemp",
+         [](SaveFixture& f) {
+             f.files.failWrite[f.temp()] = {10, ENOSPC};
+         },
+         "temp.dat", ENOSPC},
         {"tempCannotBeFlushed", [](SaveFixture& f) { f.files.failSync[f.temp()] = EIO; }, "temp.dat", EIO},
-        {"markerCannotBeWritten", [](SaveFixture& f) { f.files.failOpenWrite[f.marker()] = EROFS; },
-         "temp.dat.pending", EROFS},
-        {"markerCannotBeFlushed", [](SaveFixture& f) { f.files.failSync[f.marker()] = EIO; }, "temp.dat.pending",
-         EIO},
-        {"logCannotBeOpenedForWriting", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; },
-         "MixW2.log", EACCES},
-        {"diskFullGrowingTheLog", [](SaveFixture& f) { f.files.failWrite[f.log()] = {12, ENOSPC}; }, "MixW2.log",
-         ENOSPC},
+        {"markerCannotBeWritten", [](SaveFixture& f) { f.files.failOpenWrite[f.marker()] = EROFS; }, "temp.dat.pending",
+         EROFS},
+        {"markerCannotBeFlushed", [](SaveFixture& f) { f.files.failSync[f.marker()] = EIO; }, "temp.dat.pending", EIO},
+        {"logCannotBeOpenedForWriting", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; }, "MixW2.log",
+         EACCES},
+        {"diskFullGrowingTheLog",
+         [](SaveFixture& f) {
+             f.files.failWrite[f.log()] = {12, ENOSPC};
+         },
+         "MixW2.log", ENOSPC},
     };
     const std::string log = crlf({"A;Q1;d;a;;;", "B;Q2;d;a;;;", "C;Q3;d;a;;;"});
     for (const auto& c : cases) {

@@ -55,9 +55,9 @@ public:
     std::map<fs::path, WriteFailure> failWrite;
     std::map<fs::path, int> failSync;
     std::set<fs::path> failRemove;
-    std::optional<std::string> lockedBy;  // another window holds every lock, with this process id
-    std::map<fs::path, int> failRename;                // by the new name
-    std::map<fs::path, std::uint64_t> failReadAfter;   // reads of the path fail after so many bytes
+    std::optional<std::string> lockedBy;              // another window holds every lock, with this process id
+    std::map<fs::path, int> failRename;               // by the new name
+    std::map<fs::path, std::uint64_t> failReadAfter;  // reads of the path fail after so many bytes
 
     int changes = 0;
     std::map<fs::path, std::uint64_t> bytesWritten;

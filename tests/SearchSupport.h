@@ -10,9 +10,9 @@
 namespace pelmar::testing {
 
 // A log line with the fields the search reads; fields 4, 8, 9 and 11 as MixW2 writes them.
-inline std::string qso(const std::string& call, const std::string& when = "200503141230",
-                       const std::string& sent = "", const std::string& rcvd = "",
-                       const std::string& hz = "14074000", const std::string& mode = "SSB") {
+inline std::string qso(const std::string& call, const std::string& when = "200503141230", const std::string& sent = "",
+                       const std::string& rcvd = "", const std::string& hz = "14074000",
+                       const std::string& mode = "SSB") {
     return "DL0PEL;" + call + ";" + when + ";" + when + ";" + sent + ";" + rcvd + ";" + hz + ";599;599;" + mode +
            ";Name;;";
 }

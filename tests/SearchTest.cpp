@@ -25,8 +25,8 @@ TEST(Search, FillsOneRowPerMatchingQso) {
         qso("Q1ABC", "200503141230", "20050320", "", "14074000", "SSB"),
         qso("Q1ABCD"),
         qso("Q1ABC", "200401021545", "", "20040110", "7074000", "CW"),
-        "U;Q1ABC;2005",                                            // nothing after the call
-        qso("Q1ABC", "2005031412", "x", "y", "123", "FT8 "),       // short date, three-digit QRG
+        "U;Q1ABC;2005",                                       // nothing after the call
+        qso("Q1ABC", "2005031412", "x", "y", "123", "FT8 "),  // short date, three-digit QRG
     };
     SearchHarness h(log);
     h.type("q1abc");
@@ -348,10 +348,8 @@ struct Fields {
 // rule on every line does. The reference below is that plain scan.
 TEST(Search, LeavesTheLineFieldsOfAFullScan) {
     const std::vector<std::string> log = {
-        qso("Q1ABC", "200503141230", "", "", "14074000", "CW"),
-        qso("K1XX", "200503141230", "", "", "7074000", "CW"),
-        qso("Q1ABC", "200503141230", "", "", "7074000", "SSB"),
-        "U;K2XX",
+        qso("Q1ABC", "200503141230", "", "", "14074000", "CW"),  qso("K1XX", "200503141230", "", "", "7074000", "CW"),
+        qso("Q1ABC", "200503141230", "", "", "7074000", "SSB"),  "U;K2XX",
         qso("K3XX", "200503141230", "", "", "432100000", "FT8"),
     };
     struct Case {
@@ -444,8 +442,8 @@ std::string shown(const Context& ctx) {
     for (int r = 0; r < kGridRows; ++r) {
         text += w.qsodate[r].caption + "|" + w.qsotime[r].caption + "|" + w.QSLS[r].caption +
                 std::to_string(w.QSLS[r].visible) + "|" + w.QSL[r].caption + std::to_string(w.QSL[r].visible) + "|" +
-                w.qsoband[r].caption + "|" + w.qsomode[r].caption + "|" + w.qsoindex[r].caption + "|" +
-                w.qsoline[r] + "\n";
+                w.qsoband[r].caption + "|" + w.qsomode[r].caption + "|" + w.qsoindex[r].caption + "|" + w.qsoline[r] +
+                "\n";
     }
     for (const auto& m : static_cast<const RecordingMessageBoxes&>(ctx.messages).shown) text += m.text + "\n";
     return text;
@@ -515,7 +513,9 @@ TEST(Search, ReadsTheLogAgainWhenTheListFillPassNoLongerFits) {
     };
     const std::vector<Case> cases = {
         {"logChanged",
-         [](SearchHarness& h) { testing::writeFile(h.path("MixW2.log"), crlf({qso("Q1ABC"), qso("Q1ABC")})); },
+         [](SearchHarness& h) {
+             testing::writeFile(h.path("MixW2.log"), crlf({qso("Q1ABC"), qso("Q1ABC")}));
+         },
          " 2 QSO found"},
         // The host rewrote the log in place with as many bytes: only the time tells.
         {"sameSizeRewriteWithANewerTime",

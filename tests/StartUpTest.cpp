@@ -26,8 +26,7 @@ std::vector<std::string> items(const SortedListBox& list) {
 
 TEST(StartUp, LoadsAThreeLineLog) {
     Harness h;
-    h.writeLog(crlf({"DL0AA;Q1ABC;200503141230;;;;14074000;;;SSB;",
-                     "DL0AA;K1XX;200503141231;;;;7074000;;;CW;",
+    h.writeLog(crlf({"DL0AA;Q1ABC;200503141230;;;;14074000;;;SSB;", "DL0AA;K1XX;200503141231;;;;7074000;;;CW;",
                      "DL0BB;Q1ABC;200503141232;;;;1840000;;;FT8;"}));
     Start_Up(h.ctx);
 
@@ -72,8 +71,7 @@ TEST(StartUp, BackupCopiesLinesByteForByte) {
         {"lastLineWithoutEnding", "A;Q1A;\r\nB;Q1B;", "A;Q1A;\r\nB;Q1B;\r\n", 2, "B"},
         {"crAloneEndsLine", "A;Q1A;\rB;Q1B;\r\n", "A;Q1A;\r\nB;Q1B;\r\n", 2, "B"},
         {"lfAloneStaysInLine", "A;Q1A;\nB;Q1B;\r\n", "A;Q1A;\nB;Q1B;\r\n", 1, "A"},
-        {"nulAndHighBytesKept", std::string("A;Q\0") + high + ";\r\n", std::string("A;Q\0") + high + ";\r\n", 1,
-         "A"},
+        {"nulAndHighBytesKept", std::string("A;Q\0") + high + ";\r\n", std::string("A;Q\0") + high + ";\r\n", 1, "A"},
         {"emptyLinesCounted", "\r\n\r\nU;Q1A;\r\n", "\r\n\r\nU;Q1A;\r\n", 3, "U"},
         {"lastLineWithoutSeparator", "U;Q1A;\r\nnothing\r\n", "U;Q1A;\r\nnothing\r\n", 2, ""},
         {"emptyLog", "", "", 0, ""},
@@ -222,8 +220,7 @@ TEST(OpenSelectedLog, MakesAnotherLogCurrent) {
     EXPECT_EQ(h.ctx.state.linecount, 3);
     EXPECT_EQ(w.loginfo.caption, " 3 entries");
     EXPECT_EQ(h.ctx.state.backupname, "\\contest_Log_20050314_1230.bak");
-    EXPECT_EQ(readFile(h.path("PelmarBackup") / "contest_Log_20050314_1230.bak"),
-              readFile(h.path("contest.log")));
+    EXPECT_EQ(readFile(h.path("PelmarBackup") / "contest_Log_20050314_1230.bak"), readFile(h.path("contest.log")));
     EXPECT_EQ(h.ctx.state.usercall, "DL0CC");
     EXPECT_EQ(w.caption, title);  // the title keeps the start-up user
     EXPECT_EQ(h.ctx.state.modefilter, "All Modes");

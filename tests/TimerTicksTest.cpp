@@ -24,7 +24,11 @@ TEST(TimerTicks, TickBehindAModalBoxDoesNothing) {
     const std::vector<Case> cases = {
         {"saveFailureBox", [](SearchHarness& h) { h.files.failReading.push_back(h.path("MixW2.log")); },
          [](Context& c) { SaveButton_Click(c); }},
-        {"nothingToSaveBox", [](SearchHarness& h) { h.ctx.win.qslsflag[0].ticked = false; h.ctx.state.rowcount = 0; },
+        {"nothingToSaveBox",
+         [](SearchHarness& h) {
+             h.ctx.win.qslsflag[0].ticked = false;
+             h.ctx.state.rowcount = 0;
+         },
          [](Context& c) { SaveButton_Click(c); }},
         {"exitQuestion", [](SearchHarness&) {}, [](Context& c) { Last_Call_Before_Exit(c); }},
     };

@@ -160,7 +160,8 @@ TEST(Undo, LogChangedWhileAskedIsLeftAlone) {
             f.writeLog(edited);
             return;
         }
-        lockFreeWhileShown = f.files.lock(f.path("temp.dat.lock"), std::chrono::milliseconds(0), nullptr).lock != nullptr;
+        lockFreeWhileShown =
+            f.files.lock(f.path("temp.dat.lock"), std::chrono::milliseconds(0), nullptr).lock != nullptr;
     };
     Undo_Last_Save(f.ctx);
     ASSERT_EQ(f.messages.shown.size(), 2u);

@@ -29,8 +29,7 @@ std::vector<std::string> BackupFiles_Load(Context& ctx) {
     std::string reason;
     std::vector<FolderEntry> entries = ctx.files.listFolder(folder, false, &reason);
     if (entries.empty() && !reason.empty()) {
-        ctx.messages.information(failureText(kCannotListBackups, displayPath(folder), reason),
-                                 kErrorTitle);
+        ctx.messages.information(failureText(kCannotListBackups, displayPath(folder), reason), kErrorTitle);
         return {};
     }
     std::vector<std::string> names;
@@ -41,8 +40,6 @@ std::vector<std::string> BackupFiles_Load(Context& ctx) {
     return names;
 }
 
-void BackupDir_Click(Context& ctx) {
-    ctx.messages.information(kDeleteHint, kInfoTitle);
-}
+void BackupDir_Click(Context& ctx) { ctx.messages.information(kDeleteHint, kInfoTitle); }
 
 }  // namespace pelmar

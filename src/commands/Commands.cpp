@@ -53,8 +53,6 @@ void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
 
 void UndoLastSave_Click(Context& ctx) { Undo_Last_Save(ctx); }
 
-bool Last_Call_Before_Exit(Context& ctx) {
-    return ctx.messages.askYesNo(kExitQuestion, kExitTitle);
-}
+bool Last_Call_Before_Exit(Context& ctx) { return ctx.messages.askYesNo(kExitQuestion, kExitTitle); }
 
 }  // namespace pelmar

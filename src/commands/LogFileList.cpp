@@ -54,7 +54,8 @@ void DelBakFiles_Click(Context& ctx) {
     const fs::path folder = ctx.appPath(kBackupFolder);
     for (const FolderEntry& e : ctx.files.listFolder(folder, false, nullptr)) {
         if (e.isFolder || !isBackupName(e.name)) continue;
-        ctx.files.removeFile(folder / pathOfName(e.name), nullptr);  // a file that cannot go is left; the rest are still tried
+        ctx.files.removeFile(folder / pathOfName(e.name),
+                             nullptr);  // a file that cannot go is left; the rest are still tried
     }
 }
 

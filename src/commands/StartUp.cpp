@@ -18,8 +18,8 @@ constexpr const char* kCredit = "QSL keeper for MixW2 logs";
 }  // namespace
 
 void Compose_Title(Context& ctx) {
-    ctx.win.caption = ctx.win.caption + kThirteen + "Version " + ctx.state.version + kThirteen + kCredit +
-                      kThirteen + "User: " + ctx.state.usercall;
+    ctx.win.caption = ctx.win.caption + kThirteen + "Version " + ctx.state.version + kThirteen + kCredit + kThirteen +
+                      "User: " + ctx.state.usercall;
 }
 
 void Start_Up(Context& ctx) {

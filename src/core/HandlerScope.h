@@ -10,9 +10,7 @@ namespace pelmar {
 // so a tick behind a box neither starts a search nor changes what that handler works on.
 class HandlerScope {
 public:
-    explicit HandlerScope(Context& ctx) : ctx_(ctx), behindAnother_(ctx.handlersRunning > 0) {
-        ++ctx_.handlersRunning;
-    }
+    explicit HandlerScope(Context& ctx) : ctx_(ctx), behindAnother_(ctx.handlersRunning > 0) { ++ctx_.handlersRunning; }
     ~HandlerScope() { --ctx_.handlersRunning; }
     HandlerScope(const HandlerScope&) = delete;
     HandlerScope& operator=(const HandlerScope&) = delete;

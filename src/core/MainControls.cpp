@@ -49,13 +49,15 @@ MainControls::MainControls() {
 }
 
 QsoRow MainControls::row(int r) {
-    return {qslsflag[r], QSLS[r], qslflag[r], QSL[r], qsodate[r], qsotime[r],
-            qsoband[r],  qsomode[r], qsoindex[r], qsoline[r]};
+    return {qslsflag[r], QSLS[r],    qslflag[r], QSL[r],      qsodate[r],
+            qsotime[r],  qsoband[r], qsomode[r], qsoindex[r], qsoline[r]};
 }
 
 std::vector<ControlBinding> MainControls::bindings() {
     std::vector<ControlBinding> table;
-    auto add = [&table](std::string name, ControlBinding::Member member) { table.push_back({std::move(name), member}); };
+    auto add = [&table](std::string name, ControlBinding::Member member) {
+        table.push_back({std::move(name), member});
+    };
     // A member's name is its name in the design.
 #define PELMAR_CONTROL(member) add(#member, &member)
 #define PELMAR_ITEM(array, i) add(#array "[" + std::to_string(i) + "]", &array[i])

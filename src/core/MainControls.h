@@ -34,25 +34,25 @@ struct MainControls {
 
     std::string caption = "Pelmar  Add-On for MixW ";  // the window title
 
-    TextBox inputfield;     // the call typed; the poll is its only observer
-    Label stncall;          // the call of the last search (its tag: the upper-cased input)
-    Label userinfo;         // the status line: QSO found, "NO ... QSO", "call not in log"
-    Label DispConf;         // how many of the QSO found are confirmed
-    Label anz;              // how many entries the "Selected" list holds
-    Label loginfo;          // how many lines the log has
-    Label DispFilename;     // the log's name without its extension
-    Label Label18;          // the log's file name, above the lists
-    Label ModDisplay;       // the mode filter; a click drops it
-    Label BandDisplay;      // the band filter; a click drops it
-    Mark Line1;             // shown while a mode filter is set
-    Mark Line2;             // shown while a band filter is set
-    CheckBox SelOpen;       // "open NO QSL rcvd only": confirmed QSOs are counted, not shown
-    CheckBox AutoSelOn;     // "Autoselect": a single matching call goes into the input box
-    SortedListBox ListSel;  // the "Selected" list: calls that begin with the input
+    TextBox inputfield;            // the call typed; the poll is its only observer
+    Label stncall;                 // the call of the last search (its tag: the upper-cased input)
+    Label userinfo;                // the status line: QSO found, "NO ... QSO", "call not in log"
+    Label DispConf;                // how many of the QSO found are confirmed
+    Label anz;                     // how many entries the "Selected" list holds
+    Label loginfo;                 // how many lines the log has
+    Label DispFilename;            // the log's name without its extension
+    Label Label18;                 // the log's file name, above the lists
+    Label ModDisplay;              // the mode filter; a click drops it
+    Label BandDisplay;             // the band filter; a click drops it
+    Mark Line1;                    // shown while a mode filter is set
+    Mark Line2;                    // shown while a band filter is set
+    CheckBox SelOpen;              // "open NO QSL rcvd only": confirmed QSOs are counted, not shown
+    CheckBox AutoSelOn;            // "Autoselect": a single matching call goes into the input box
+    SortedListBox ListSel;         // the "Selected" list: calls that begin with the input
     SortedListBox callslist;       // the "List of Calls": field 2 of every log line
     SortedListBox ListOfLogfiles;  // the log files of the folder, while "Select Logfile" is open
-    Timer MasterTimer;      // the input poll, every 200 ms
-    Timer Blinktimer;       // blinks a status text that begins with "NO"
+    Timer MasterTimer;             // the input poll, every 200 ms
+    Timer Blinktimer;              // blinks a status text that begins with "NO"
 
     // The grid, row r of each array (see QsoRow).
     std::array<CheckBox, kGridRows> qslsflag;  // tick: stamp QSL sent
@@ -68,10 +68,10 @@ struct MainControls {
     // at that number is still the same QSO. No control of the design.
     std::array<std::string, kGridRows> qsoline;
 
-    MenuItem SelLogFile;   // "Select Logfile", or "Close List of Logfiles" while the list is open
-    MenuItem DelBakFiles;  // "Delete Backup LogFiles"
-    MenuItem UndoLastSave;  // "Undo Last Save": enabled while the log's journal holds a save to undo
-    std::array<MenuItem, kBandItems> band;      // "All Bands" and the bands
+    MenuItem SelLogFile;                    // "Select Logfile", or "Close List of Logfiles" while the list is open
+    MenuItem DelBakFiles;                   // "Delete Backup LogFiles"
+    MenuItem UndoLastSave;                  // "Undo Last Save": enabled while the log's journal holds a save to undo
+    std::array<MenuItem, kBandItems> band;  // "All Bands" and the bands
     std::array<MenuItem, kModeItems + 1> mode;  // "All Modes" and the names of the modes file
 
     QsoRow row(int r);

@@ -34,7 +34,8 @@ std::vector<LogEdit> tickedRows(const Context& ctx) {
     const int rows = std::clamp(ctx.state.rowcount, 0, kGridRows);
     for (int r = 0; r < rows; ++r) {
         if (w.qslsflag[r].ticked || w.qslflag[r].ticked) {
-            edits.push_back({lineNumberOf(w.qsoindex[r].caption), w.qsoline[r], w.qslsflag[r].ticked, w.qslflag[r].ticked});
+            edits.push_back(
+                {lineNumberOf(w.qsoindex[r].caption), w.qsoline[r], w.qslsflag[r].ticked, w.qslflag[r].ticked});
         }
     }
     return edits;
@@ -123,9 +124,9 @@ void Save_QSL_Marks(Context& ctx) {
     const SaveResult result =
         saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, tickedRows(ctx), ctx.state.datestamp);
     std::string reason;
-    const bool recorded = result.outcome != SaveOutcome::Saved ||
-                          recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
-                                     stampsOf(result.changed, ctx.state.datestamp), &reason);
+    const bool recorded =
+        result.outcome != SaveOutcome::Saved || recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
+                                                           stampsOf(result.changed, ctx.state.datestamp), &reason);
     lock.held.reset();
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
     // Failures keep the ticks and the display, so the operator can save again; Clear_Display
@@ -147,7 +148,8 @@ void Error_Display(Context& ctx) { ctx.messages.information(kNothingToSave, kErr
 
 void Finish_Interrupted_Save(Context& ctx) {
     const RecoveryResult result = finishPendingSave(ctx.files, ctx.appFolder);
-    if (result.outcome == Recovery::Unfinished) ctx.messages.information(unfinishedText(ctx, result.failure), kErrorTitle);
+    if (result.outcome == Recovery::Unfinished)
+        ctx.messages.information(unfinishedText(ctx, result.failure), kErrorTitle);
 }
 
 }  // namespace pelmar

@@ -49,7 +49,7 @@ int openRegular(const fs::path& path, int flags, bool emptied, std::string* reas
         if (err == ENXIO) err = kNotAFile;  // a pipe nobody reads, or a socket
         if (err == ELOOP && emptied) err = kLinked;
     }
-    struct stat st{};
+    struct stat st {};
     if (!err && ::fstat(fd, &st) != 0) err = errno;
     if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
     if (!err && emptied && st.st_nlink > 1) err = kLinked;
@@ -193,7 +193,7 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
 }
 
 FileStatus Files::status(const fs::path& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     return statusOf(st);
 }
@@ -218,7 +218,7 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
         FolderEntry e;
         e.hidden = name[0] == '.';
         if (e.hidden && !hidden) continue;
-        struct stat st{};
+        struct stat st {};
         e.isFolder = ::stat((path / name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         e.name = std::move(name);
         entries.push_back(std::move(e));
@@ -237,7 +237,7 @@ bool Files::removeFile(const fs::path& path, std::string* reason) {
 bool Files::renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) {
     if (replace) {
         // As for opening: only a file is replaced, never a pipe or a device in its place.
-        struct stat st{};
+        struct stat st {};
         if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
             if (reason) *reason = S_ISDIR(st.st_mode) ? systemReason(EISDIR) : std::string(kNotAFileReason);
             return false;

@@ -53,8 +53,8 @@ std::string inCodePage(const wchar_t* text, int length) {
 
 std::string SystemClock::shortDateText() const {
     wchar_t text[128];
-    return inCodePage(text, GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, text, 128,
-                                            nullptr));
+    return inCodePage(text,
+                      GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, text, 128, nullptr));
 }
 std::string SystemClock::timeText() const {
     wchar_t text[128];

@@ -25,8 +25,7 @@ bool textAt(std::string_view line, std::size_t at, std::string_view text) {
 
 }  // namespace
 
-CallMatcher::CallMatcher(std::string_view text)
-    : text_(text), impossible_(text.find(';') != std::string_view::npos) {}
+CallMatcher::CallMatcher(std::string_view text) : text_(text), impossible_(text.find(';') != std::string_view::npos) {}
 
 bool CallMatcher::equals(std::string_view line) const {
     if (impossible_) return false;

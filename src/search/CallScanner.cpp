@@ -247,13 +247,9 @@ bool CallScanner::nextMatch(Match& match) {
             continue;
         }
         switch (searchRegion(match)) {
-            case Step::Found:
-                return true;
-            case Step::Cut:
-                finish();
-                return false;
-            case Step::Exhausted:
-                break;
+            case Step::Found: return true;
+            case Step::Cut: finish(); return false;
+            case Step::Exhausted: break;
         }
     }
     if (!done_) finish();

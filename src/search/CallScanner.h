@@ -72,9 +72,9 @@ private:
     std::string_view lineBefore(std::size_t end) const;
 
     InputFile& input_;
-    std::string pattern_;  // ";" + text
-    bool impossible_;      // a text with ";" or CR can begin no field 2
-    bool byField2_;        // look only after the first ";" of each line
+    std::string pattern_;   // ";" + text
+    bool impossible_;       // a text with ";" or CR can begin no field 2
+    bool byField2_;         // look only after the first ";" of each line
     bool inField1_ = true;  // pos_ lies before the first ";" of its line (kept while byField2_)
     bool inMatch_ = false;  // pos_ lies in the line of the match last returned, not yet counted
     std::int32_t falseHits_ = 0;
@@ -84,11 +84,11 @@ private:
     std::int32_t lineLimit_;
     std::vector<char> buffer_;
     std::size_t readAt_ = 0;  // where each read of a block goes
-    std::size_t front_ = 0;  // where the buffer's first line begins
-    std::size_t pos_ = 0;    // where the next line to pass begins
-    std::size_t limit_ = 0;  // just past the last line ending in the buffer
-    std::size_t end_ = 0;    // end of the bytes read
-    bool pendingLf_ = false; // the bytes read so far end with a CR: an LF next belongs to it
+    std::size_t front_ = 0;   // where the buffer's first line begins
+    std::size_t pos_ = 0;     // where the next line to pass begins
+    std::size_t limit_ = 0;   // just past the last line ending in the buffer
+    std::size_t end_ = 0;     // end of the bytes read
+    bool pendingLf_ = false;  // the bytes read so far end with a CR: an LF next belongs to it
     bool eof_ = false;
     bool done_ = false;
     bool failed_ = false;

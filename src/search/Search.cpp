@@ -79,8 +79,7 @@ void Search_QSOs(Context& ctx) {
         if (!pass.opened || pass.failed) reason = pass.error;
     }
     if (!reason.empty()) {
-        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason),
-                                 kErrorTitle);
+        ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason), kErrorTitle);
     }
 
     if (s.foundcount == 0) w.userinfo.caption = statusText(s);
@@ -136,9 +135,7 @@ void Display_QSO(Context& ctx) {
     }
 }
 
-void Overflow_Display(Context& ctx) {
-    ctx.messages.information(kOverflow, kErrorTitle);
-}
+void Overflow_Display(Context& ctx) { ctx.messages.information(kOverflow, kErrorTitle); }
 
 void Blink_Tick(Context& ctx) {
     const HandlerScope running(ctx);

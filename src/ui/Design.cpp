@@ -112,15 +112,17 @@ WindowDesign makeMain() {
     c.push_back(label("DispConf", "", 9240, 390, 1335, 300, kYellow, kBlack, kArial825B, true));
     c.push_back(control(K::CheckBox, "SelOpen", model().SelOpen.caption, 4440, 840, 2535, 255, kLightGrey,
                         kSysWindowText, kArial825B));
-    c.push_back(control(K::CheckBox, "AutoSelOn", model().AutoSelOn.caption, 4440, 1080, 1455, 255, kLightGrey, kSysWindowText,
-                        kArial825B));
+    c.push_back(control(K::CheckBox, "AutoSelOn", model().AutoSelOn.caption, 4440, 1080, 1455, 255, kLightGrey,
+                        kSysWindowText, kArial825B));
     c.push_back(control(K::Button, "SaveButton", "Save Data", 720, 1080, 1095, 255, 0x0000FF00, kNoColour, kSans825));
     c.push_back(
         control(K::Button, "ClearButton", "Clear Screen", 2520, 1080, 1095, 255, 0x00FFFFC0, kNoColour, kSans825));
     c.push_back(label("Label15", "Band", 7080, 840, 1095, 255, kNoColour, kBlack, kArial825B));
-    c.push_back(label("BandDisplay", model().BandDisplay.caption, 7080, 1035, 1095, 285, kRed, kSysHighlightText, kArial9B, true));
+    c.push_back(label("BandDisplay", model().BandDisplay.caption, 7080, 1035, 1095, 285, kRed, kSysHighlightText,
+                      kArial9B, true));
     c.push_back(label("Label13", "Mode", 8280, 840, 1095, 255, kNoColour, kBlack, kArial825B));
-    c.push_back(label("ModDisplay", model().ModDisplay.caption, 8280, 1035, 1095, 285, kRed, kSysHighlightText, kArial9B, true));
+    c.push_back(label("ModDisplay", model().ModDisplay.caption, 8280, 1035, 1095, 285, kRed, kSysHighlightText,
+                      kArial9B, true));
     c.push_back(line("Line2", 8100, 705, 1025, kRed));
     c.push_back(line("Line1", 8325, 705, 1025, kRed));
 
@@ -146,8 +148,8 @@ WindowDesign makeMain() {
     // The grid: nine arrays of 15, row r at top 2280 + 300 r.
     for (int r = 0; r < kGridRows; ++r) {
         const int top = 2280 + 300 * r;
-        c.push_back(control(K::CheckBox, indexed("qslsflag", r), model().qslsflag[r].caption, 360, top, 255, 255, 0x00FFC0C0, kNoColour,
-                            kWindowFont));
+        c.push_back(control(K::CheckBox, indexed("qslsflag", r), model().qslsflag[r].caption, 360, top, 255, 255,
+                            0x00FFC0C0, kNoColour, kWindowFont));
         c.push_back(label(indexed("QSLS", r), "", 840, top, 255, 255, kSysTitleText, kNoColour, kArial975B));
         c.push_back(
             control(K::CheckBox, indexed("qslflag", r), "", 1560, top, 255, 255, 0x00C0FFC0, kNoColour, kSans825));
@@ -232,9 +234,8 @@ WindowDesign makeBackupFiles() {
     w.width = 3615;
     w.height = 2355;
     auto& c = w.controls;
-    ControlDesign heading =
-        label("Label1", " Name" + std::string(24, ' ') + "Date" + std::string(9, ' ') + "Time ", 0, 0, 3650, 255,
-              kYellow, kBlack, kArial825B, true);
+    ControlDesign heading = label("Label1", " Name" + std::string(24, ' ') + "Date" + std::string(9, ' ') + "Time ", 0,
+                                  0, 3650, 255, kYellow, kBlack, kArial825B, true);
     heading.leftAligned = true;
     c.push_back(heading);
     // 120 twips wider than the inner area: the right part, where the scroll bar runs, is cut off.

@@ -7,7 +7,6 @@
 
 #include "ui/Design.h"
 
-
 namespace pelmar::ui {
 
 // The font of a design, with the families that stand in where the design's is missing.

@@ -16,7 +16,8 @@ constexpr const char* kFolderKey = "folder";
 QStringList subfolders(const QString& folder) {
     QStringList paths;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) paths << dir.filePath(name);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        paths << dir.filePath(name);
     return paths;
 }
 
@@ -45,7 +46,8 @@ QStringList logFoldersIn(const QString& driveC) {
         const QString name = QFileInfo(folder).fileName();
         if (name.startsWith("Program Files", Qt::CaseInsensitive)) {
             candidates << subfolders(folder);
-        } else if (name.compare("windows", Qt::CaseInsensitive) != 0 && name.compare("users", Qt::CaseInsensitive) != 0) {
+        } else if (name.compare("windows", Qt::CaseInsensitive) != 0 &&
+                   name.compare("users", Qt::CaseInsensitive) != 0) {
             candidates << folder;
         }
     }

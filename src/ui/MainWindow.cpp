@@ -37,9 +37,7 @@ QString menuText(const std::string& caption) { return shownLine(caption, TextSou
 
 // The user's call in the title comes from the log: "[*]" stays "[*]" instead of marking
 // a modified document.
-QString titleText(const std::string& caption) {
-    return shownLine(caption, TextSource::Log).replace("[*]", "[*][*]");
-}
+QString titleText(const std::string& caption) { return shownLine(caption, TextSource::Log).replace("[*]", "[*][*]"); }
 
 QString indexed(const char* array, int i) { return QString("%1[%2]").arg(array).arg(i); }
 
@@ -113,7 +111,8 @@ void MainWindow::bindControls() {
                        [&](Label* model) {
                            auto* view = designControl<DesignLabel>(controls_, name);
                            // File names are shown as the file system writes them.
-                           if (model == &w.DispFilename || model == &w.Label18) view->setTextSource(TextSource::FileSystem);
+                           if (model == &w.DispFilename || model == &w.Label18)
+                               view->setTextSource(TextSource::FileSystem);
                            labels_.push_back({model, view});
                        },
                        [&](CheckBox* model) { bindCheckBox(name, *model); },
@@ -122,8 +121,12 @@ void MainWindow::bindControls() {
                            input_ = designControl<QLineEdit>(controls_, name);
                        },
                        [&](SortedListBox* model) { bindList(name, *model); },
-                       [&](Mark* model) { marks_.push_back({model, designControl<QWidget>(controls_, name)}); },
-                       [&](MenuItem* model) { menus_.push_back({model, action(name), {}, true}); },
+                       [&](Mark* model) {
+                           marks_.push_back({model, designControl<QWidget>(controls_, name)});
+                       },
+                       [&](MenuItem* model) {
+                           menus_.push_back({model, action(name), {}, true});
+                       },
                    },
                    b.member);
     }
@@ -231,13 +234,11 @@ void MainWindow::buildMenus() {
     command("DelBakFiles", [this] { DelBakFiles_Click(ctx_); });
     command("UndoLastSave", [this] { UndoLastSave_Click(ctx_); });
     command("SelLogFile", [this] { SelLogFile_Click(ctx_); });
-    command("Appl_Ident", [this] {
-        showSecondary(autorInfo_, [] { return new DesignWindow(autorInfoDesign(), true); });
-    });
+    command("Appl_Ident",
+            [this] { showSecondary(autorInfo_, [] { return new DesignWindow(autorInfoDesign(), true); }); });
     command("Remark", [this] { showSecondary(limits_, [] { return new DesignWindow(limitsDesign(), false); }); });
     for (int i = 0; i < kBandItems; ++i) command(indexed("band", i), [this, i] { Band_Click(ctx_, i); });
     for (int i = 0; i <= kModeItems; ++i) command(indexed("mode", i), [this, i] { Mode_Click(ctx_, i); });
-
 }
 
 // Not of the window's design: this is how an installed program is pointed at another log

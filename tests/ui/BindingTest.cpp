@@ -42,7 +42,13 @@ TEST(Bindings, TypedTextGoesIntoTheModelAtOnce) {
     const std::vector<Case> cases = {
         {"plainCall", "q1abc", "q1abc", "q1abc"},
         {"portableCall", "Q1ABC/P", "Q1ABC/P", "Q1ABC/P"},
-        {"accentedLetterAsLogByte", QString::fromUtf8("\xC3\x84" "B"), "\xC4" "B", QString::fromUtf8("\xC3\x84" "B")},
+        {"accentedLetterAsLogByte",
+         QString::fromUtf8("\xC3\x84"
+                           "B"),
+         "\xC4"
+         "B",
+         QString::fromUtf8("\xC3\x84"
+                           "B")},
         {"euroSignAsLogByte", QString::fromUtf8("\xE2\x82\xAC"), "\x80", QString::fromUtf8("\xE2\x82\xAC")},
         // What the log's code page cannot hold is replaced, and the box shows the replacement.
         {"unrepresentableReplaced", QString::fromUtf8("A\xCE\xA9Z"), "A?Z", "A?Z"},

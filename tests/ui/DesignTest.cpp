@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -35,7 +35,9 @@ QColor expectedColour(Colour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-QColor textOr(Colour c) { return c == ui::kNoColour ? QApplication::palette().color(QPalette::WindowText) : expectedColour(c); }
+QColor textOr(Colour c) {
+    return c == ui::kNoColour ? QApplication::palette().color(QPalette::WindowText) : expectedColour(c);
+}
 
 QRect expectedRect(const ControlDesign& c) {
     if (c.kind == ControlKind::Line) return QRect(px(c.left) - 1, px(c.top), 2, px(c.top + c.height) - px(c.top));
@@ -87,7 +89,8 @@ void expectBuiltAsDesigned(const WindowDesign& design, QWidget* inner, const std
                 ASSERT_NE(label, nullptr);
                 EXPECT_EQ(label->text(), caption);
                 EXPECT_EQ(label->textFormat(), Qt::PlainText);
-                EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, c.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter);
+                EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
+                          c.leftAligned ? Qt::AlignLeft : Qt::AlignHCenter);
                 EXPECT_EQ(label->singleBorder(), c.singleBorder);
                 const bool transparent = c.back == ui::kNoColour;
                 EXPECT_EQ(label->autoFillBackground(), !transparent);
@@ -168,7 +171,8 @@ TEST(Design, SecondaryWindowsAsDesigned) {
         SCOPED_TRACE(design->name);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle().toStdString(), design->caption);
-        expectBuiltAsDesigned(*design, window->innerArea(), [window = window](const QString& n) { return window->control(n); });
+        expectBuiltAsDesigned(*design, window->innerArea(),
+                              [window = window](const QString& n) { return window->control(n); });
     }
 }
 
@@ -179,20 +183,16 @@ TEST(Design, TableHoldsTheDrawnPlaces) {
         QRect rect;
     };
     const std::vector<Case> cases = {
-        {"Shape1", {0, 0, 737, 97}},          {"inputfield", {168, 24, 105, 25}},
-        {"ListOfLogfiles", {16, 0, 105, 56}}, {"DispFilename", {16, 24, 105, 25}},
-        {"stncall", {296, 24, 137, 25}},      {"userinfo", {472, 26, 137, 20}},
-        {"DispConf", {616, 26, 89, 20}},      {"SelOpen", {296, 56, 169, 17}},
-        {"SaveButton", {48, 72, 73, 17}},     {"BandDisplay", {472, 69, 73, 19}},
-        {"Line2", {539, 47, 2, 21}},          {"Line1", {554, 47, 2, 21}},
-        {"Label18", {544, 104, 185, 17}},     {"callslist", {640, 160, 89, 290}},
-        {"ListSel", {544, 160, 89, 290}},     {"anz", {544, 146, 89, 17}},
-        {"qslsflag[0]", {24, 152, 17, 17}},   {"QSLS[7]", {56, 292, 17, 17}},
-        {"qslflag[14]", {104, 432, 17, 17}},  {"QSL[14]", {136, 432, 17, 17}},
-        {"qsodate[14]", {168, 432, 81, 17}},  {"qsotime[1]", {256, 172, 49, 17}},
-        {"qsoband[2]", {312, 192, 81, 17}},   {"qsomode[3]", {400, 212, 81, 17}},
-        {"qsoindex[14]", {488, 432, 49, 17}}, {"Shape2[4]", {8, 124, 73, 329}},
-        {"Shape2[0]", {88, 124, 73, 329}},    {"Shape2[2]", {544, 104, 185, 17}},
+        {"Shape1", {0, 0, 737, 97}},          {"inputfield", {168, 24, 105, 25}}, {"ListOfLogfiles", {16, 0, 105, 56}},
+        {"DispFilename", {16, 24, 105, 25}},  {"stncall", {296, 24, 137, 25}},    {"userinfo", {472, 26, 137, 20}},
+        {"DispConf", {616, 26, 89, 20}},      {"SelOpen", {296, 56, 169, 17}},    {"SaveButton", {48, 72, 73, 17}},
+        {"BandDisplay", {472, 69, 73, 19}},   {"Line2", {539, 47, 2, 21}},        {"Line1", {554, 47, 2, 21}},
+        {"Label18", {544, 104, 185, 17}},     {"callslist", {640, 160, 89, 290}}, {"ListSel", {544, 160, 89, 290}},
+        {"anz", {544, 146, 89, 17}},          {"qslsflag[0]", {24, 152, 17, 17}}, {"QSLS[7]", {56, 292, 17, 17}},
+        {"qslflag[14]", {104, 432, 17, 17}},  {"QSL[14]", {136, 432, 17, 17}},    {"qsodate[14]", {168, 432, 81, 17}},
+        {"qsotime[1]", {256, 172, 49, 17}},   {"qsoband[2]", {312, 192, 81, 17}}, {"qsomode[3]", {400, 212, 81, 17}},
+        {"qsoindex[14]", {488, 432, 49, 17}}, {"Shape2[4]", {8, 124, 73, 329}},   {"Shape2[0]", {88, 124, 73, 329}},
+        {"Shape2[2]", {544, 104, 185, 17}},
     };
     UiHarness h(testing::kThreeQsoLog, "", false);
     for (const auto& c : cases) {
@@ -453,14 +453,15 @@ TEST(Design, MainWindowFrame) {
     EXPECT_LE(std::abs(h.window->frameGeometry().center().y() - screen.center().y()), 1);
     const std::string thirteen(13, ' ');
     EXPECT_EQ(h.window->windowTitle().toStdString(), "Pelmar  Add-On for MixW " + thirteen + "Version 1.70" + thirteen +
-                                                      "QSL keeper for MixW2 logs" + thirteen + "User: DL0PEL");
+                                                         "QSL keeper for MixW2 logs" + thirteen + "User: DL0PEL");
     EXPECT_EQ(QApplication::focusWidget(), h.input());
 }
 
 TEST(Design, TabOrder) {
     std::vector<std::string> opening = {"inputfield"};
     for (int r = 0; r <= 9; ++r) opening.push_back("qslflag[" + std::to_string(r) + "]");
-    for (const char* n : {"SaveButton", "ClearButton", "callslist", "SelOpen", "ListSel", "AutoSelOn"}) opening.push_back(n);
+    for (const char* n : {"SaveButton", "ClearButton", "callslist", "SelOpen", "ListSel", "AutoSelOn"})
+        opening.push_back(n);
     for (int r = 10; r <= 14; ++r) opening.push_back("qslflag[" + std::to_string(r) + "]");
     std::vector<std::string> closing;
     for (int r = 0; r <= 14; ++r) closing.push_back("qslsflag[" + std::to_string(r) + "]");

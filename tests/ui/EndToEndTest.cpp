@@ -75,7 +75,7 @@ TEST(EndToEnd, BandFilterSearchesTheSelectedCallAgain) {
     EXPECT_FALSE(h.control("Line2")->isVisible());
 
     h.window->menuItem("band[5]")->trigger();  // 20m
-    EXPECT_EQ(text(h, "userinfo"), "");       // cleared at once, searched at the next poll
+    EXPECT_EQ(text(h, "userinfo"), "");        // cleared at once, searched at the next poll
     EXPECT_TRUE(QTest::qWaitFor([&] { return text(h, "userinfo") == " 1 QSO found"; }, 2000));
     EXPECT_EQ(text(h, "qsoindex[0]"), "3");
     EXPECT_TRUE(h.control("Line2")->isVisible());
@@ -89,8 +89,8 @@ TEST(EndToEnd, StatusWithoutResultBlinks) {
     typeAndWait(h, "K1XX");
     EXPECT_EQ(text(h, "userinfo"), "NO 20m QSO");
     const QColor first = h.control("userinfo")->palette().color(QPalette::WindowText);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return h.control("userinfo")->palette().color(QPalette::WindowText) != first; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return h.control("userinfo")->palette().color(QPalette::WindowText) != first; }, 2000));
 }
 
 TEST(EndToEnd, TickAndSaveStampTheLog) {
@@ -173,7 +173,8 @@ TEST(EndToEnd, AnotherLogFromTheLogFileList) {
     EXPECT_TRUE(list->geometry().contains(h.control("Label19")->geometry()));
     EXPECT_TRUE(list->geometry().contains(h.control("DispFilename")->geometry()));
     ASSERT_EQ(list->model()->rowCount(), 2);
-    const QModelIndex contest = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "contest.log").value(0);
+    const QModelIndex contest =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "contest.log").value(0);
     ASSERT_TRUE(contest.isValid());
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(contest).center());
@@ -220,8 +221,10 @@ TEST(EndToEnd, FileNamesAndLogTextsKeepTheirLetters) {
     h.show();
     h.window->menuItem("SelLogFile")->trigger();
     auto* list = h.control<QListView>("ListOfLogfiles");
-    const QModelIndex shown = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
-                                                   QString::fromUtf8("J\u00FCrgen.log")).value(0);
+    const QModelIndex shown =
+        list->model()
+            ->match(list->model()->index(0, 0), Qt::DisplayRole, QString::fromUtf8("J\u00FCrgen.log"))
+            .value(0);
     ASSERT_TRUE(shown.isValid());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(shown).center());
     EXPECT_TRUE(h.messages.shown.empty());

@@ -28,7 +28,8 @@ TEST(ListSelection, UserCannotTakeTheChoiceAway) {
         std::function<void(QListView*)> act;
     };
     const std::vector<Case> cases = {
-        {"clickOnTheEmptyPart", [](QListView* l) { QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, emptyPart(l)); }},
+        {"clickOnTheEmptyPart",
+         [](QListView* l) { QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, emptyPart(l)); }},
         {"ctrlClickOnTheChosenItem",
          [](QListView* l) { QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(l, 1)); }},
         {"ctrlSpaceOnTheChosenItem", [](QListView* l) { QTest::keyClick(l, Qt::Key_Space, Qt::ControlModifier); }},

@@ -80,8 +80,8 @@ TEST(LogFolder, FoundAtStart) {
         if (c.operatorChooses) h.answer = chosen;
 
         const QString found = h.finder().atStart(c.argument ? argument : QString(), h.program);
-        const std::map<std::string, QString> names = {{"argument", argument}, {"program", h.program},
-                                                      {"remembered", earlier}, {"chosen", chosen}, {"", ""}};
+        const std::map<std::string, QString> names = {
+            {"argument", argument}, {"program", h.program}, {"remembered", earlier}, {"chosen", chosen}, {"", ""}};
         EXPECT_EQ(found, names.at(c.expected));
         EXPECT_EQ(h.asked.size(), c.asked ? 1u : 0u);
         // Only a choice is remembered; an argument or the program's folder is not.
@@ -100,10 +100,12 @@ TEST(LogFolder, AsksOnceThenOpensTheRememberedFolder) {
     for (int start = 2; start <= 3; ++start) {
         SCOPED_TRACE(start);
         QSettings again(h.settings.fileName(), QSettings::IniFormat);
-        LogFolder later(again, [&](const ChooserPlaces& p, QWidget*) {
-            h.asked.push_back(p);
-            return QString();
-        }, h.home, {});
+        LogFolder later(again,
+                        [&](const ChooserPlaces& p, QWidget*) {
+                            h.asked.push_back(p);
+                            return QString();
+                        },
+                        h.home, {});
         EXPECT_EQ(later.atStart({}, h.program), chosen);
     }
     EXPECT_EQ(h.asked.size(), 1u);
@@ -141,7 +143,7 @@ TEST(LogFolder, ChooseAnother) {
 TEST(LogFolder, ChooserStartsWhereMixW2FoldersUsuallyAre) {
     struct Case {
         const char* name;
-        std::vector<std::string> files;  // below home; a name ending in "/" is a folder
+        std::vector<std::string> files;         // below home; a name ending in "/" is a folder
         std::optional<std::string> winePrefix;  // below home
         std::string start;
         std::vector<std::string> places;

@@ -53,7 +53,8 @@ TEST(ShownLine, CutsOnlyWhatIsTooLongToShow) {
 // stopped at every start.
 TEST(LongTexts, HugeUserCallCutInTheTitle) {
     const std::string user(17 << 20, 'U');
-    UiHarness h(testing::crlf({"DL0PEL;Q1ABC;202401081024;;;;14074000;;;SSB;", user + ";K1XX;202401091100;;;;7026000;;;CW;"}));
+    UiHarness h(
+        testing::crlf({"DL0PEL;Q1ABC;202401081024;;;;14074000;;;SSB;", user + ";K1XX;202401091100;;;;7026000;;;CW;"}));
     EXPECT_EQ(h.ctx.state.usercall, user);
     h.show();
     for (const QString& title : {h.window->windowTitle(), h.window->windowHandle()->title()}) {

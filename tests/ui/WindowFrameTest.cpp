@@ -27,7 +27,8 @@ TEST(WindowFrame, FixedWindowsStayReachableAndKeepTheirSize) {
         h.show();
         h.window->menuItem("Remark")->trigger();
         h.window->menuItem("ShowBackup")->trigger();
-        for (QWidget* w : std::initializer_list<QWidget*>{h.window.get(), h.window->limits(), h.window->backupFiles()}) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{h.window.get(), h.window->limits(), h.window->backupFiles()}) {
             SCOPED_TRACE(w->objectName().toStdString());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
             const QSize size = w->size();

@@ -25,7 +25,8 @@ TEST(SecondaryWindows, AtMostOneOfEachBroughtToTheFront) {
         const char* item;
         const char* window;
     };
-    for (const Case& c : {Case{"Appl_Ident", "AutorInfo"}, Case{"Remark", "Limits"}, Case{"ShowBackup", "BackupFiles"}}) {
+    for (const Case& c :
+         {Case{"Appl_Ident", "AutorInfo"}, Case{"Remark", "Limits"}, Case{"ShowBackup", "BackupFiles"}}) {
         SCOPED_TRACE(c.window);
         UiHarness h(testing::kThreeQsoLog);
         h.show();

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     // Under Wine, which has no Windows fonts, the off-screen platform reads the free fonts of
     // QT_QPA_FONTDIR; they stand in for the design's fonts as fontconfig maps them on Linux.
-    const char* const standIns[][2] = {{"Arial", "Liberation Sans"}, {"Verdana", "DejaVu Sans"},
-                                       {"MS Sans Serif", "DejaVu Sans"}};
+    const char* const standIns[][2] = {
+        {"Arial", "Liberation Sans"}, {"Verdana", "DejaVu Sans"}, {"MS Sans Serif", "DejaVu Sans"}};
     for (const auto& [family, standIn] : standIns) {
         if (!QFontDatabase::hasFamily(family)) QFont::insertSubstitution(family, standIn);
     }

@@ -1,4 +1,4 @@
 #pragma once
 
-#include "search/Poll.h"  // beside
 #include "core/Messages.h"
+#include "search/Poll.h"  // beside
