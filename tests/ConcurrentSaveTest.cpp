@@ -122,6 +122,10 @@ TEST(ConcurrentSave, TwoWindowsSavingTogetherLoseNothing) {
 // every line it wrote stands behind the saved text, whole and in order.
 TEST(ConcurrentSave, SavesGoThroughWhileTheLoggerAppends) {
     if (auto part = testing::childPart()) appendLikeTheLogger(*part);
+    // Two Wine processes appending at once lose a third of 40,000 records of 16 bytes: Wine
+    // reads the end and then writes there, so the save's appended reservation and the
+    // logger's line can land on the same bytes. Real Windows and Linux append in one step.
+    if (testing::underWine()) GTEST_SKIP() << "Wine's appends are not atomic between processes";
     TempFolder folder;
     std::vector<std::string> lines;
     for (int i = 0; i < 20000; ++i) lines.push_back(qso("K" + std::to_string(i), i));

@@ -42,6 +42,15 @@ void writeHiddenFile(const fs::path& path, const std::string& bytes) {
 #endif
 }
 
+bool underWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 bool makeSymlink(const fs::path& target, const fs::path& link) {
 #ifdef _WIN32
     // The standard library of MinGW makes no symbolic links; Windows makes them for users

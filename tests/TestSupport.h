@@ -73,6 +73,10 @@ private:
     int fd_ = -1;             // POSIX
 };
 
+// Whether this Windows program runs under Wine, whose appends are not atomic between two
+// processes: two writing at the end at once may write over each other's bytes.
+bool underWine();
+
 // Makes link a symbolic link to target; false where the system makes none (Windows for a
 // user without the right, Wine), a failure of the test for any other reason.
 bool makeSymlink(const fs::path& target, const fs::path& link);
