@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/LogLine.h"
+#include "core/Names.h"
 #include "logfiles/Crc32c.h"
 #include "logfiles/RecordText.h"
 #include "logfiles/SaveEngine.h"
@@ -72,7 +73,7 @@ const JournalSave* Journal::lastOpen() const {
 }
 
 fs::path journalPath(const fs::path& folder, const std::string& logname) {
-    return folder / "PelmarBackup" / pathOfName(logname + ".undo");
+    return pathBelow(folder, kBackupFolder) / pathOfName(logname + ".undo");
 }
 
 std::string formatSave(const JournalSave& save) {
