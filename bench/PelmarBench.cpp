@@ -276,18 +276,23 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
     const fs::path floorTemp = folder / "floor.dat";
     const std::vector<fs::path> leftovers = {backups, baselineCopy, floorCopy, temp, baselineTemp, floorTemp};
 
+    // Pelmar's start-up on the folder, each run in a fresh context after the leftovers went.
+    auto startUpSide = [&](std::optional<Context>& ctx, const fs::path& in, const std::vector<fs::path>& gone) {
+        return Side{[&ctx, &in, &gone, &messages, &clock, &files] {
+                        ctx.reset();
+                        settle(gone);
+                        ctx.emplace(in, messages, clock, files);
+                        Connect_Selection_Handlers(*ctx);
+                    },
+                    [&ctx] { Start_Up(*ctx); }};
+    };
+
     // Start-up: line count, calls list, backup copy and the rest of the start-up.
     {
         std::optional<Context> ctx;
         const auto m =
             medians(runs, {
-                              {[&] {
-                                   ctx.reset();
-                                   settle(leftovers);
-                                   ctx.emplace(folder, messages, clock, files);
-                                   Connect_Selection_Handlers(*ctx);
-                               },
-                               [&] { Start_Up(*ctx); }},
+                              startUpSide(ctx, folder, leftovers),
                               {[&] { settle(leftovers); },
                                [&] {
                                    shell("cp " + shellQuoted(log) + " " + shellQuoted(baselineCopy) +
@@ -311,13 +316,7 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
         std::optional<Context> ctx;
         const auto m =
             medians(runs, {
-                              {[&] {
-                                   ctx.reset();
-                                   settle(crLeftovers);
-                                   ctx.emplace(crFolder, messages, clock, files);
-                                   Connect_Selection_Handlers(*ctx);
-                               },
-                               [&] { Start_Up(*ctx); }},
+                              startUpSide(ctx, crFolder, crLeftovers),
                               {[&] { settle(crLeftovers); }, [&] { bench::copyReadAndSort(crLog, floorCopy); }},
                           });
         const double ofCrLf = rows.back().pelmar > 0 ? m[0] / rows.back().pelmar : 0;
