@@ -341,7 +341,7 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
 // Pelmar writes anew must never empty the log through a link. Each is refused and reported,
 // and the log keeps its bytes. A Windows folder holds no pipe and no device, only links.
 TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
-    enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog, LogLinksToIt };
+    enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog, LogLinksToIt, LinkOut, HardLinkOut };
     struct Case {
         const char* name;
         std::string path;
@@ -350,6 +350,7 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         bool saved;    // the save stamps it
     };
     const std::string backup = "PelmarBackup/MixW2" + kBackup;
+    const std::string journal = "PelmarBackup/MixW2.log.undo";
     std::vector<Case> cases = {
 #ifndef _WIN32
         {"logIsAPipe", "MixW2.log", Kind::Pipe, false, false},
@@ -368,12 +369,22 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         {"logIsALinkToTheMarker", "PelmarBackup/sysdat.dat", Kind::LogLinksToIt, true, true},
         {"logIsALinkToTheBackup", backup, Kind::LogLinksToIt, true, true},
         {"logIsALinkToTemp", "temp.dat", Kind::LogLinksToIt, true, false},
+        // The journal is appended to, not emptied: through a link it would still cut the
+        // other file to its last line end and write into it.
+        {"journalIsALinkToTheLog", journal, Kind::LinkToTheLog, true, true},
+        {"journalIsAHardLinkToTheLog", journal, Kind::HardLinkToTheLog, true, true},
+        {"journalIsALinkOutOfTheFolder", journal, Kind::LinkOut, true, true},
+        {"journalIsAHardLinkOutOfTheFolder", journal, Kind::HardLinkOut, true, true},
     };
     const std::string log = crlf({"U;Q1ABC;200503141230;a;;;14074000;;;SSB;"});
     const std::string saved = crlf({"U;Q1ABC;200503141230;a;" + kStamp + ";" + kStamp + ";14074000;;;SSB;"});
+    const std::string elsewhere = "a file of the user's\nwithout a CR LF";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
+        testing::TempFolder outside;
+        const std::filesystem::path other = outside.path() / "notes.txt";
+        writeFile(other, elsewhere);
         std::filesystem::create_directory(h.path("PelmarBackup"));
         const std::filesystem::path odd = h.path(c.path);
         bool linked = true;
@@ -394,6 +405,8 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
             case Kind::LinkToTheLog: linked = testing::makeSymlink(h.path("MixW2.log"), odd); break;
             case Kind::HardLinkToTheLog: std::filesystem::create_hard_link(h.path("MixW2.log"), odd); break;
             case Kind::LogLinksToIt: break;
+            case Kind::LinkOut: linked = testing::makeSymlink(other, odd); break;
+            case Kind::HardLinkOut: std::filesystem::create_hard_link(other, odd); break;
         }
         if (!linked) {
             std::cout << c.name << ": not run, this system makes no symbolic links for this user\n";
@@ -411,6 +424,7 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         if (c.path != "MixW2.log") {
             EXPECT_EQ(readFile(h.path("MixW2.log")), c.saved ? saved : log);
         }
+        EXPECT_EQ(readFile(other), elsewhere);
     }
 }
 

@@ -328,7 +328,7 @@ bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::
 // A part goes right behind the marker's last whole part, over one a crash may have cut short;
 // flushed.
 bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason) {
-    auto out = files.openWrite(p.marker, WriteMode::Keep, reason);
+    auto out = files.openWrite(p.marker, WriteMode::Own, reason);
     if (!out) return false;
     if (!out->truncate(marker.wholeLength) || !out->seek(marker.wholeLength) || !out->write(part.data(), part.size()) ||
         !out->sync() || !out->close()) {
@@ -420,7 +420,7 @@ std::optional<bool> rewriteBegun(InputFile& log, InputFile& temp, const SaveMark
 std::optional<SaveFailure> moveHostBytes(Files& files, const SavePaths& p, SaveMarker& m, InputFile& log,
                                          std::uint64_t end) {
     std::string reason;
-    auto out = files.openWrite(p.temp, WriteMode::Keep, &reason);
+    auto out = files.openWrite(p.temp, WriteMode::Own, &reason);
     if (!out) return failure(SaveProblem::CannotWriteFile, p.temp, reason);
     if (!out->truncate(m.tempNewText()) || !out->seek(m.tempNewText())) {
         return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
@@ -652,7 +652,7 @@ std::optional<SaveFailure> copyHostBytes(Files& files, const SavePaths& p, SaveM
                                          std::uint64_t end, Crc32c& hostCrc) {
     const std::uint64_t at = m.tempNewText() + m.carried;
     std::string reason;
-    auto out = files.openWrite(p.temp, WriteMode::Keep, &reason);
+    auto out = files.openWrite(p.temp, WriteMode::Own, &reason);
     if (!out) return failure(SaveProblem::CannotWriteFile, p.temp, reason);
     if (!out->truncate(at) || !out->seek(at)) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
     bool written = true;

@@ -187,7 +187,7 @@ bool appendToJournal(Files& files, const fs::path& path, std::string_view lines,
         if (!readText(files, path, text, reason)) return false;
         const std::size_t last = text.rfind("\r\n");
         keep = last == std::string::npos ? 0 : last + 2;
-        out = files.openWrite(path, WriteMode::Keep, reason);
+        out = files.openWrite(path, WriteMode::Own, reason);
     } else {
         if (!files.status(path.parent_path()).exists && !files.createFolder(path.parent_path(), reason)) return false;
         out = files.openWrite(path, WriteMode::Truncate, reason);

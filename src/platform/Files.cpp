@@ -37,22 +37,22 @@ int openNative(const fs::path& path, int flags) {
 
 // Only regular files are read or written: a pipe in a file's place would make the open or
 // a read wait for ever, and a link to a device such as /dev/zero never ends. The open does
-// not wait, so a pipe without a partner is refused at once. A file that is emptied to be
-// written anew (never the log) must be no link: through a symbolic or a hard link, emptying
-// it would empty the file it shares, which may be the log itself.
-int openRegular(const fs::path& path, int flags, bool emptied, std::string* reason) {
+// not wait, so a pipe without a partner is refused at once. A file of Pelmar's own (never
+// the log) must be no link: through a symbolic or a hard link, emptying or writing it would
+// change the file it shares, which may be the log itself or a file outside the folder.
+int openRegular(const fs::path& path, int flags, bool noLink, bool emptied, std::string* reason) {
     constexpr int kNotAFile = -1, kLinked = -2;
-    int fd = openNative(path, flags | O_NONBLOCK | (emptied ? O_NOFOLLOW : 0));
+    int fd = openNative(path, flags | O_NONBLOCK | (noLink ? O_NOFOLLOW : 0));
     int err = 0;
     if (fd < 0) {
         err = errno;
         if (err == ENXIO) err = kNotAFile;  // a pipe nobody reads, or a socket
-        if (err == ELOOP && emptied) err = kLinked;
+        if (err == ELOOP && noLink) err = kLinked;
     }
     struct stat st {};
     if (!err && ::fstat(fd, &st) != 0) err = errno;
     if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
-    if (!err && emptied && st.st_nlink > 1) err = kLinked;
+    if (!err && noLink && st.st_nlink > 1) err = kLinked;
     if (!err) {
         int status = ::fcntl(fd, F_GETFL);
         if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) err = errno;
@@ -64,7 +64,7 @@ int openRegular(const fs::path& path, int flags, bool emptied, std::string* reas
     if (fd >= 0) ::close(fd);
     if (reason) {
         *reason = err == kNotAFile ? std::string(kNotAFileReason)
-                  : err == kLinked ? "A link to another file, which Pelmar does not empty"
+                  : err == kLinked ? "A link to another file, which Pelmar does not write through"
                                    : systemReason(err);
     }
     return -1;
@@ -177,7 +177,7 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
-    int fd = openRegular(path, O_RDONLY, false, reason);
+    int fd = openRegular(path, O_RDONLY, false, false, reason);
     if (fd < 0) return nullptr;
     return std::make_unique<NativeInput>(fd);
 }
@@ -187,7 +187,8 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     const int flags = mode == WriteMode::Truncate ? O_WRONLY | O_CREAT
                       : mode == WriteMode::Append ? O_WRONLY | O_APPEND
                                                   : O_WRONLY;
-    int fd = openRegular(path, flags, mode == WriteMode::Truncate, reason);
+    const bool own = mode == WriteMode::Truncate || mode == WriteMode::Own;
+    int fd = openRegular(path, flags, own, mode == WriteMode::Truncate, reason);
     if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
 }
@@ -303,14 +304,8 @@ int lockByte(int fd, int command) {
 LockAttempt tryLock(const fs::path& path, std::string* reason) {
     LockAttempt attempt;
     // The holder empties the file to write its id: through a link that would empty another.
-    int fd = openRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, false, reason);
+    int fd = openRegular(path, O_RDWR | O_CREAT, true, false, reason);
     if (fd < 0) return attempt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_nlink != 1) {
-        if (reason) *reason = "A link to another file, which Pelmar does not empty";
-        ::close(fd);
-        return attempt;
-    }
     // A lock of the open file, not of the process, so that two windows of one process also
     // take turns; a lock of the process where the system has no other.
     int rc = lockByte(fd, F_OFD_SETLK);

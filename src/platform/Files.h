@@ -72,6 +72,8 @@ public:
 enum class WriteMode {
     Truncate,  // create, or empty an existing file; never through a link
     Keep,      // open an existing file for writing without emptying it; never creates one
+    Own,       // as Keep, for a file of Pelmar's own (never the log): never through a link,
+               // so a link planted in the folder cannot make Pelmar write into another file
     Append,    // open an existing file so that each write lands at its end in one piece, after
                // whatever another program appended; never creates one
 };

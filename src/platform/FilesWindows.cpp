@@ -72,11 +72,11 @@ private:
 };
 
 // Only files on a disk are read or written: a pipe or a device in a file's place would
-// make a read wait for ever or never end, and a folder is no file. A file that is emptied
-// to be written anew (never the log) must be no link: through a symbolic or a hard link,
-// emptying it would empty the file it shares, which may be the log itself.
-HANDLE openRegular(const fs::path& path, DWORD access, bool create, bool emptied, std::string* reason) {
-    DWORD flags = FILE_ATTRIBUTE_NORMAL | (emptied ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+// make a read wait for ever or never end, and a folder is no file. A file of Pelmar's own
+// (never the log) must be no link: through a symbolic or a hard link, emptying or writing it
+// would change the file it shares, which may be the log itself or a file outside the folder.
+HANDLE openRegular(const fs::path& path, DWORD access, bool create, bool noLink, bool emptied, std::string* reason) {
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | (noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     DWORD disposition = create ? OPEN_ALWAYS : OPEN_EXISTING;
     Handle h(CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
     if (!h.valid()) {
@@ -103,8 +103,8 @@ HANDLE openRegular(const fs::path& path, DWORD access, bool create, bool emptied
         if (reason) *reason = "It is a folder, not a file.";
         return INVALID_HANDLE_VALUE;
     }
-    if (emptied && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1)) {
-        if (reason) *reason = "A link to another file, which Pelmar does not empty";
+    if (noLink && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1)) {
+        if (reason) *reason = "A link to another file, which Pelmar does not write through";
         return INVALID_HANDLE_VALUE;
     }
     if (emptied) {
@@ -218,7 +218,7 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
-    HANDLE h = openRegular(path, GENERIC_READ, false, false, reason);
+    HANDLE h = openRegular(path, GENERIC_READ, false, false, false, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsInput>(h);
 }
@@ -228,7 +228,8 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     // only append writes at the end, in one piece, whatever another program appended.
     const DWORD access =
         (mode == WriteMode::Append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE) | FILE_READ_ATTRIBUTES;
-    HANDLE h = openRegular(path, access, mode == WriteMode::Truncate, mode == WriteMode::Truncate, reason);
+    const bool truncate = mode == WriteMode::Truncate;
+    HANDLE h = openRegular(path, access, truncate, truncate || mode == WriteMode::Own, truncate, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsOutput>(h);
 }
