@@ -189,8 +189,8 @@ int measureMemory(const fs::path& folder, const std::string& call) {
     SystemClock clock;
     Files files;
     Context ctx(folder, messages, clock, files);
-    Connect_Selection_Handlers(ctx);
-    Start_Up(ctx);
+    connectSelectionHandlers(ctx);
+    startUp(ctx);
     ctx.win.inputfield.text = call;
     Poll(ctx);
     tickTwoRows(ctx);
@@ -282,9 +282,9 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                         ctx.reset();
                         settle(gone);
                         ctx.emplace(in, messages, clock, files);
-                        Connect_Selection_Handlers(*ctx);
+                        connectSelectionHandlers(*ctx);
                     },
-                    [&ctx] { Start_Up(*ctx); }};
+                    [&ctx] { startUp(*ctx); }};
     };
 
     // Start-up: line count, calls list, backup copy and the rest of the start-up.
@@ -329,8 +329,8 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
     }
 
     Context ctx(folder, messages, clock, files);
-    Connect_Selection_Handlers(ctx);
-    Start_Up(ctx);
+    connectSelectionHandlers(ctx);
+    startUp(ctx);
     auto typeFresh = [&](const std::string& text) {
         Clear_Display(ctx);
         ctx.win.ListSel.clear();
@@ -446,7 +446,7 @@ std::vector<Row> benchSize(const fs::path& folder, std::uint64_t lines, int runs
                                    Save_QSL_Marks(ctx);
                                },
                                [&] {
-                                   Undo_Last_Save(ctx);
+                                   undoLastSave(ctx);
                                    if (fs::file_size(log) != logBytes) undone = "DID NOT TAKE TWO STAMPS BACK";
                                }},
                               {[&] {

@@ -1,5 +1,7 @@
 # Fails when a file of src/ includes a header of a layer above its own, of another layer on
-# its own level, or, in src/ui/, a procedure's header instead of the model it draws.
+# its own level, or, in src/ui/, a procedure's header instead of the model it draws; and
+# when an engine (a file in an engine/ folder) includes the context, the window model or a
+# procedure: engines know files, not windows.
 # Usage: cmake -DSOURCE_DIR=<folder holding src/> -P CheckLayers.cmake
 #
 # platform -> core -> logfiles / search -> commands -> ui; testing (the test doubles) sits
@@ -16,6 +18,9 @@ set(rank_ui 4)
 set(rank_testing 4)
 # What the view may use of the core: the window model it draws and the texts it shows.
 set(ui_core_headers core/Context.h core/MainControls.h core/QsoRow.h core/SessionState.h core/Messages.h)
+# The headers of the core that hold or reach the context and the window model.
+set(context_headers core/Context.h core/MainControls.h core/QsoRow.h core/SessionState.h core/HandlerScope.h
+  core/Display.h core/Extract.h)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -36,11 +41,13 @@ foreach(file ${files})
       continue()  # a header beside the file
     endif()
     string(REGEX MATCH "^[^/]+" target "${header}")
-    if(target STREQUAL layer)
-      continue()
-    endif()
     set(fault "")
-    if(NOT DEFINED rank_${target})
+    if(file MATCHES "/engine/" AND (header IN_LIST context_headers OR
+        (target STREQUAL layer AND NOT header MATCHES "/engine/")))
+      set(fault "an engine includes neither the context nor a procedure")
+    elseif(target STREQUAL layer)
+      continue()
+    elseif(NOT DEFINED rank_${target})
       set(fault "${target}/ is no known layer")
     elseif(NOT rank_${target} LESS rank_${layer})
       set(fault "${target}/ is not below ${layer}/")

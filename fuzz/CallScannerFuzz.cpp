@@ -12,8 +12,8 @@
 
 #include "FuzzSupport.h"
 #include "platform/LineReader.h"
-#include "search/CallMatcher.h"
-#include "search/CallScanner.h"
+#include "search/engine/CallMatcher.h"
+#include "search/engine/CallScanner.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "logfiles/Crc32c.h"
-#include "logfiles/SaveEngine.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/SaveMarker.h"
 #include "platform/Files.h"
 
 namespace {

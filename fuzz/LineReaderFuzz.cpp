@@ -13,7 +13,7 @@
 #include "core/BandTable.h"
 #include "core/LogLine.h"
 #include "platform/LineReader.h"
-#include "search/CallMatcher.h"
+#include "search/engine/CallMatcher.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "FuzzSupport.h"
 #include "core/MainControls.h"
-#include "logfiles/SaveEngine.h"
+#include "logfiles/engine/SaveEngine.h"
 #include "platform/Files.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/SaveMarker.h"
 #include "platform/Files.h"
 
 namespace {

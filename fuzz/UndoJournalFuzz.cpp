@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "logfiles/UndoJournal.h"
+#include "logfiles/engine/UndoJournal.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "logfiles/Crc32c.h"
-#include "logfiles/SaveEngine.h"
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/SaveEngine.h"
 #include "platform/Files.h"
 
 extern char** environ;

@@ -41,8 +41,8 @@ void startAgain(SaveFixture& f) {
     testing::RecordingMessageBoxes messages;
     Files files;
     Context next(f.folder.path(), messages, f.clock, files);
-    Connect_Selection_Handlers(next);
-    Start_Up(next);
+    connectSelectionHandlers(next);
+    startUp(next);
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
 }
 
@@ -64,7 +64,7 @@ TEST(BackupCopy, KilledAtAnyMomentNoBackupNameHoldsAPartCopy) {
         };
         SaveFixture dry;
         setUp(dry);
-        Start_Up(dry.ctx);
+        startUp(dry.ctx);
         ASSERT_TRUE(dry.messages.shown.empty());
         ASSERT_EQ(readFile(dry.path("PelmarBackup") / kBackup), kCopy);
         const int moments = dry.files.changes;
@@ -76,7 +76,7 @@ TEST(BackupCopy, KilledAtAnyMomentNoBackupNameHoldsAPartCopy) {
             SaveFixture f;
             setUp(f);
             f.files.dropFrom = k;
-            Start_Up(f.ctx);
+            startUp(f.ctx);
             for (const auto& [name, bytes] : backupFolder(f)) {
                 if (name == "sysdat.dat") continue;
                 if (name == kPartial) {
@@ -129,7 +129,7 @@ TEST(BackupCopy, FailureLeavesNoPartCopyAndTheEarlierBackup) {
         writeFile(f.path("PelmarBackup") / kBackup, "earlier copy\r\n");
         f.files.piece = 100;
         c.spoil(f);
-        Start_Up(f.ctx);
+        startUp(f.ctx);
 
         auto left = backupFolder(f);
         left.erase("sysdat.dat");
@@ -179,7 +179,7 @@ TEST(BackupCopy, WrittenInBlocksWhateverEndsTheLines) {
                 ++writes;
             }
         };
-        Start_Up(f.ctx);
+        startUp(f.ctx);
         EXPECT_TRUE(f.messages.shown.empty());
         EXPECT_EQ(f.ctx.state.linecount, kLines);
         EXPECT_EQ(readFile(f.path("PelmarBackup") / kBackup), copy);
@@ -217,11 +217,11 @@ TEST(BackupCopy, WhileASaveIsPendingNoBackupIsReplaced) {
             writeFile(f.marker(), "marker");
             f.files.failOpenRead[f.marker()] = EACCES;
             if (atStartUp) {
-                Start_Up(f.ctx);
+                startUp(f.ctx);
                 ASSERT_EQ(f.messages.shown.size(), 1u);  // the save that could not be finished
             } else {
                 fs::remove(f.marker());
-                Start_Up(f.ctx);
+                startUp(f.ctx);
                 ASSERT_TRUE(f.messages.shown.empty());
                 fs::remove(f.path("PelmarBackup") / kBackup);
                 for (const auto& name : c.there) writeFile(f.path("PelmarBackup") / name, "earlier " + name);
@@ -262,7 +262,7 @@ TEST(BackupCopy, StartRemovesPartCopiesThatAKilledStartLeft) {
         writeFile(backups / l.name, "part");
         if (l.old) fs::last_write_time(backups / l.name, hourAgo);
     }
-    Start_Up(f.ctx);
+    startUp(f.ctx);
     EXPECT_TRUE(f.messages.shown.empty());
     for (const auto& l : files) EXPECT_EQ(fs::exists(backups / l.name), l.stays) << l.name;
     EXPECT_EQ(readFile(backups / kBackup), crlf({"U;Q1ABC;"}));
@@ -275,7 +275,7 @@ TEST(BackupCopy, LongerPartCopyOfTheSameMinuteLeavesNoStaleBytes) {
     f.writeLog(crlf({"U;K1X;"}));
     fs::create_directory(f.path("PelmarBackup"));
     writeFile(f.path("PelmarBackup") / kPartial, crlf({"U;Q1ABC;", "U;Q2XYZ;", "U;Q3XYZ;"}));
-    Start_Up(f.ctx);
+    startUp(f.ctx);
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(readFile(f.path("PelmarBackup") / kBackup), crlf({"U;K1X;"}));
     EXPECT_FALSE(fs::exists(f.path("PelmarBackup") / kPartial));

@@ -18,7 +18,7 @@ TEST(BackupList, ListsFilesInNameOrderWithoutFoldersAndHiddenFiles) {
         writeFile(folder / name, "x");
     }
     testing::writeHiddenFile(folder / ".hidden.bak", "x");
-    EXPECT_EQ(BackupFiles_Load(h.ctx),
+    EXPECT_EQ(loadBackupFiles(h.ctx),
               (std::vector<std::string>{"contest_Log_20050314_1231.bak", "MixW2_Log_20050313_0900.bak",
                                         "MixW2_Log_20050314_1230.bak", "notes", "sysdat.dat"}));
     EXPECT_TRUE(h.messages.shown.empty());
@@ -26,7 +26,7 @@ TEST(BackupList, ListsFilesInNameOrderWithoutFoldersAndHiddenFiles) {
 
 TEST(BackupList, MissingFolderGivesNoNamesAndAMessage) {
     Harness h;
-    EXPECT_TRUE(BackupFiles_Load(h.ctx).empty());
+    EXPECT_TRUE(loadBackupFiles(h.ctx).empty());
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
     EXPECT_NE(h.messages.shown[0].text.find("PelmarBackup"), std::string::npos);

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "platform/LineReader.h"
-#include "search/CallMatcher.h"
-#include "search/CallScanner.h"
+#include "search/engine/CallMatcher.h"
+#include "search/engine/CallScanner.h"
 #include "testing/MemoryInput.h"
 
 namespace pelmar {

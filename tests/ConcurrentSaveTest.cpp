@@ -6,7 +6,7 @@
 
 #include "ChildProcess.h"
 #include "TestSupport.h"
-#include "logfiles/SaveEngine.h"
+#include "logfiles/engine/SaveEngine.h"
 #include "platform/LineReader.h"
 
 // Saves on real files with other processes at work on the same folder: a second window that

@@ -10,10 +10,10 @@
 #include "ChildProcess.h"
 #include "SaveFixture.h"
 #include "commands/StartUp.h"
-#include "logfiles/Crc32.h"
-#include "logfiles/Crc32c.h"
 #include "logfiles/Save.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/Crc32.h"
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
 namespace {
@@ -88,7 +88,7 @@ TEST(FinishInterruptedSave, FinishesOrReports) {
         f.writeLog(c.log);
         writeFile(f.temp(), c.temp);
         writeFile(f.marker(), c.marker);
-        Finish_Interrupted_Save(f.ctx);
+        finishInterruptedSave(f.ctx);
         EXPECT_EQ(readFile(f.temp()), c.temp);
         if (c.finished) {
             EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
@@ -113,7 +113,7 @@ TEST(FinishInterruptedSave, MissingFilesAreReported) {
         writeFile(f.temp(), kNew);
         writeFile(f.marker(), markerFor("MixW2.log", kNew));
         std::filesystem::remove(f.path(missing));
-        Finish_Interrupted_Save(f.ctx);
+        finishInterruptedSave(f.ctx);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.path(missing))), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(f.marker()));
@@ -126,7 +126,7 @@ TEST(FinishInterruptedSave, FinishesTheLogTheMarkerNames) {
     writeFile(f.path("contest.log"), kOld);
     writeFile(f.temp(), kNew);
     writeFile(f.marker(), markerFor("contest.log", kNew));
-    Start_Up(f.ctx);
+    startUp(f.ctx);
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(readFile(f.path("contest.log")), kNew);
     EXPECT_EQ(readFile(f.log()), kOld);
@@ -137,7 +137,7 @@ TEST(FinishInterruptedSave, StartUpFinishesBeforeTheLogIsLoaded) {
     f.writeLog(kOld.substr(0, kFirstChange + 2) + "??" + kOld.substr(kFirstChange + 4));
     writeFile(f.temp(), kNew);
     writeFile(f.marker(), markerFor("MixW2.log", kNew));
-    Start_Up(f.ctx);
+    startUp(f.ctx);
     EXPECT_TRUE(f.messages.shown.empty());
     EXPECT_EQ(readFile(f.log()), kNew);
     EXPECT_EQ(readFile(f.path("PelmarBackup") / "MixW2_Log_20050314_1230.bak"), kNew);
@@ -225,7 +225,7 @@ TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
         writeFile(f.temp(), c.temp);
         const std::string marker = formatMarker(pendingSave());
         writeFile(f.marker(), marker);
-        Finish_Interrupted_Save(f.ctx);
+        finishInterruptedSave(f.ctx);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_NE(f.messages.shown[0].text.find(c.problem), std::string::npos) << f.messages.shown[0].text;
         EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.marker())), std::string::npos);
@@ -274,7 +274,7 @@ TEST(SaveOrder, WritesAndFlushesInTheOrderACrashNeeds) {
             writeFile(f.temp(), kTempOfTheSave);
             writeFile(f.marker(), formatMarker(pendingSave()));
             record(f.files);
-            Finish_Interrupted_Save(f.ctx);
+            finishInterruptedSave(f.ctx);
         } else {
             f.writeLog(kOld);
             f.show(0, 2, true, false);
@@ -376,7 +376,7 @@ std::vector<RecordingMessageBoxes::Shown> restart(SaveFixture& f, std::function<
     files.piece = 12;
     if (script) script(files);
     Context next(f.folder.path(), messages, f.clock, files);
-    Finish_Interrupted_Save(next);
+    finishInterruptedSave(next);
     return messages.shown;
 }
 

@@ -153,7 +153,7 @@ TEST(ListOfLogfiles, CurrentLogOnlyClosesTheList) {
     Harness h;
     h.writeLog(crlf({"U;Q1ABC;"}));
     writeFile(h.path("contest.log"), crlf({"U;W1AW;"}));
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     h.ctx.win.inputfield.text = "Q1";
     h.ctx.win.ListSel.addItem("Q1ABC");
     h.writeLog(crlf({"U;Q1ABC;", "U;K1XX;"}));  // a reload would show the new line
@@ -182,7 +182,7 @@ TEST(ListOfLogfiles, AnotherNameClearsTheScreenAndLoadsIt) {
         Harness h;
         if (!kNamesIgnoreCase || c.file != "MIXW2.LOG") h.writeLog(crlf({"U;Q1ABC;"}));
         writeFile(h.path(c.file), crlf({"DL0CC;W1AW;", "DL0CC;K1XX;"}));
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         h.ctx.win.inputfield.text = "Q1";
         h.ctx.win.ListSel.addItem("Q1ABC");
         h.ctx.win.stncall.caption = "Q1ABC";

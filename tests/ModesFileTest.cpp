@@ -117,7 +117,7 @@ TEST(ModesFile, FolderInPlaceOfTheFileIsReportedAndStartUpGoesOn) {
     Harness h;
     h.writeLog("U;Q1ABC;\r\n");
     std::filesystem::create_directory(h.path("PelmarModes.txt"));
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
     EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("PelmarModes.txt"))), std::string::npos);

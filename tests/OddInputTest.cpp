@@ -146,7 +146,7 @@ TEST(OddLogs, StartUpSearchAndSaveChangeOnlyTheStampedFields) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.writeLog(c.log);
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         EXPECT_TRUE(h.messages.shown.empty());
         EXPECT_EQ(h.ctx.state.linecount, c.lines >= 0 ? c.lines : lineCount(c.log));
         EXPECT_EQ(readFile(h.path("PelmarBackup") / ("MixW2" + kBackup)), withCrLfEndings(c.log));
@@ -167,7 +167,7 @@ TEST(OddLogs, StartUpSearchAndSaveChangeOnlyTheStampedFields) {
 TEST(OddLogs, LogThatIsAFolderIsReportedBySearchAndSave) {
     Harness h;
     std::filesystem::create_directory(h.path("MixW2.log"));
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     ASSERT_EQ(h.messages.shown.size(), 1u);
     h.ctx.win.inputfield.text = "Q1ABC";
     Poll(h.ctx);
@@ -229,7 +229,7 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
         Harness h;
         h.writeLog(crlf({"U;Q1ABC;"}));
         h.writeLog(log, c.file);
-        Start_Up(h.ctx);
+        startUp(h.ctx);
 
         SelLogFile_Click(h.ctx);
         SortedListBox& list = h.ctx.win.ListOfLogfiles;
@@ -242,7 +242,7 @@ TEST(OddNames, LogNamesAreUsedAsTheirBytes) {
         EXPECT_EQ(h.ctx.state.linecount, 2);
         const std::string backup = c.base + kBackup;
         EXPECT_EQ(readFile(h.path("PelmarBackup/" + backup)), log);
-        const auto listed = BackupFiles_Load(h.ctx);
+        const auto listed = loadBackupFiles(h.ctx);
         EXPECT_NE(std::find(listed.begin(), listed.end(), backup), listed.end());
 
         h.ctx.win.inputfield.text = "W1AW";
@@ -268,10 +268,10 @@ TEST(OddNames, BackupFolderNamesThatAreNotUtf8) {
     const auto folder = h.path("PelmarBackup");
     std::filesystem::create_directory(folder);
     for (const char* name : {"\xFF\xFE.bak", "x\x80y.BAK", "sysdat.dat", "\xC3(.txt"}) writeFile(folder / name, "x");
-    EXPECT_EQ(BackupFiles_Load(h.ctx),
+    EXPECT_EQ(loadBackupFiles(h.ctx),
               (std::vector<std::string>{"sysdat.dat", "x\x80y.BAK", "\xC3(.txt", "\xFF\xFE.bak"}));
     DelBakFiles_Click(h.ctx);
-    EXPECT_EQ(BackupFiles_Load(h.ctx), (std::vector<std::string>{"sysdat.dat", "\xC3(.txt"}));
+    EXPECT_EQ(loadBackupFiles(h.ctx), (std::vector<std::string>{"sysdat.dat", "\xC3(.txt"}));
     EXPECT_TRUE(h.messages.shown.empty());
 }
 
@@ -303,7 +303,7 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
         Harness h;
         h.writeLog(log);
         c.tamper(h);
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         ASSERT_EQ(texts(h.messages).size(), c.startUpMessages);
         EXPECT_NE(h.messages.shown[0].text.find(c.named), std::string::npos) << h.messages.shown[0].text;
         EXPECT_EQ(h.ctx.state.linecount, 1);
@@ -330,7 +330,7 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
     }
     Harness h;
     writeFile(h.path("PelmarBackup"), "in the way");
-    EXPECT_TRUE(BackupFiles_Load(h.ctx).empty());
+    EXPECT_TRUE(loadBackupFiles(h.ctx).empty());
     ASSERT_EQ(texts(h.messages).size(), 1u);
     EXPECT_NE(h.messages.shown[0].text.find(displayPath(h.path("PelmarBackup"))), std::string::npos);
     EXPECT_EQ(readFile(h.path("PelmarBackup")), "in the way");
@@ -412,7 +412,7 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
             std::cout << c.name << ": not run, this system makes no symbolic links for this user\n";
             continue;
         }
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         h.ctx.win.inputfield.text = "Q1ABC";
         Poll(h.ctx);
         EXPECT_EQ(h.ctx.state.rowcount, c.logRead ? 1 : 0);

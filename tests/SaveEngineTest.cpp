@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SaveFixture.h"
-#include "logfiles/SaveEngine.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
 namespace {

@@ -22,11 +22,11 @@ struct SaveFixture {
     Context ctx{folder.path(), messages, clock, files};
 
     SaveFixture() {
-        Connect_Selection_Handlers(ctx);
+        connectSelectionHandlers(ctx);
         ctx.state.logname = "MixW2.log";
     }
     explicit SaveFixture(const fs::path& existingFolder) : folder(existingFolder) {
-        Connect_Selection_Handlers(ctx);
+        connectSelectionHandlers(ctx);
         ctx.state.logname = "MixW2.log";
     }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "logfiles/Crc32.h"
-#include "logfiles/Crc32c.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/Crc32.h"
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
 

@@ -197,7 +197,7 @@ TEST(SaveQslMarks, StampsTheDateOfTheSave) {
     SaveFixture f;
     f.clock = FixedClock({2005, 3, 14, 23, 59, 0}, "14.03.2005", "23:59:00");
     f.writeLog(crlf({"U;Q1ABC;d;a;;;"}));
-    Start_Up(f.ctx);
+    startUp(f.ctx);
     EXPECT_EQ(f.ctx.state.datestamp, "20050314");
     f.clock = FixedClock({2005, 3, 15, 0, 1, 0}, "3/15/05", "12:01 AM");
     f.show(0, 1, true, false);
@@ -326,7 +326,7 @@ TEST(SaveQslMarks, FailureAfterTheLogGrewIsFinishedFromTemp) {
 
         testing::Harness next;  // the next start, on the same folder
         Context later(f.folder.path(), next.messages, next.clock, next.files);
-        Finish_Interrupted_Save(later);
+        finishInterruptedSave(later);
         EXPECT_TRUE(next.messages.shown.empty());
         EXPECT_EQ(readFile(f.log()), saved);
         EXPECT_FALSE(std::filesystem::exists(f.marker()));

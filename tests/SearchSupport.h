@@ -21,7 +21,7 @@ inline std::string qso(const std::string& call, const std::string& when = "20050
 struct SearchHarness : Harness {
     explicit SearchHarness(const std::vector<std::string>& lines) {
         writeLog(crlf(lines));
-        Start_Up(ctx);
+        startUp(ctx);
     }
 
     // Puts a text into the input box, as the operator types it, and lets one tick pass.

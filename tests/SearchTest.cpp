@@ -153,11 +153,11 @@ TEST(Search, BlinkTogglesUntilASearchFindsSomething) {
     h.type("Q1ABC");
     Label& status = h.ctx.win.userinfo;
     ASSERT_TRUE(h.ctx.win.Blinktimer.enabled);
-    Blink_Tick(h.ctx);
+    blinkTick(h.ctx);
     EXPECT_EQ(status.textColour, 65535u);
-    Blink_Tick(h.ctx);
+    blinkTick(h.ctx);
     EXPECT_EQ(status.textColour, kBlack);
-    Blink_Tick(h.ctx);
+    blinkTick(h.ctx);
 
     h.setFilters("40m", "All Modes");
     h.ctx.state.lastinput.clear();  // as after the filter command's clear

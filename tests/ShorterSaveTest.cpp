@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "SaveFixture.h"
-#include "logfiles/SaveEngine.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
 namespace {

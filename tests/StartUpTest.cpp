@@ -28,7 +28,7 @@ TEST(StartUp, LoadsAThreeLineLog) {
     Harness h;
     h.writeLog(crlf({"DL0AA;Q1ABC;200503141230;;;;14074000;;;SSB;", "DL0AA;K1XX;200503141231;;;;7074000;;;CW;",
                      "DL0BB;Q1ABC;200503141232;;;;1840000;;;FT8;"}));
-    Start_Up(h.ctx);
+    startUp(h.ctx);
 
     const SessionState& s = h.ctx.state;
     const MainControls& w = h.ctx.win;
@@ -80,7 +80,7 @@ TEST(StartUp, BackupCopiesLinesByteForByte) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.writeLog(c.log);
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         EXPECT_TRUE(h.messages.shown.empty());
         EXPECT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), c.backup);
         EXPECT_EQ(h.ctx.state.linecount, c.lines);
@@ -92,7 +92,7 @@ TEST(StartUp, BackupCopiesLinesByteForByte) {
 TEST(StartUp, LineWithoutCallFieldIsCountedButNotListed) {
     Harness h;
     h.writeLog(crlf({"U;Q1ABC;x", "no separator", "U", "U;;"}));
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     EXPECT_EQ(h.ctx.state.linecount, 4);
     EXPECT_EQ(h.ctx.win.loginfo.caption, " 4 entries");
     EXPECT_EQ(items(h.ctx.win.callslist), (std::vector<std::string>{"", "Q1ABC"}));
@@ -104,7 +104,7 @@ TEST(StartUp, KeepsEarlierBackupsAndRewritesTheMarker) {
     std::filesystem::create_directory(h.path("PelmarBackup"));
     writeFile(h.path("PelmarBackup") / "sysdat.dat", "old marker text that is longer");
     writeFile(h.path("PelmarBackup") / "MixW2_Log_20050313_0900.bak", "earlier");
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     EXPECT_TRUE(h.messages.shown.empty());
     EXPECT_EQ(readFile(h.path("PelmarBackup") / "sysdat.dat"), kMarker);
     EXPECT_EQ(readFile(h.path("PelmarBackup") / "MixW2_Log_20050313_0900.bak"), "earlier");
@@ -133,7 +133,7 @@ TEST(StartUp, BackupNameDoesNotDependOnRegionalTexts) {
         Harness h;
         h.clock = FixedClock(c.at, c.dateText, c.timeText);
         h.writeLog(crlf({"U;Q1ABC;"}));
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         EXPECT_TRUE(h.messages.shown.empty());
         EXPECT_EQ(h.ctx.state.backupname, std::string("\\") + c.expected);
         EXPECT_EQ(readFile(h.path("PelmarBackup") / c.expected), "U;Q1ABC;\r\n");
@@ -144,7 +144,7 @@ TEST(StartUp, BackupFolderThatIsAFileIsReportedAndLoadingGoesOn) {
     Harness h;
     h.writeLog(crlf({"U;Q1ABC;"}));
     writeFile(h.path("PelmarBackup"), "in the way");
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     ASSERT_GE(h.messages.shown.size(), 1u);
     for (const auto& m : h.messages.shown) EXPECT_EQ(m.title, "System Error Information");
     EXPECT_EQ(readFile(h.path("PelmarBackup")), "in the way");
@@ -202,7 +202,7 @@ TEST(OpenSelectedLog, MakesAnotherLogCurrent) {
     Harness h;
     h.writeLog(crlf({"DL0AA;Q1ABC;", "DL0AA;K1XX;"}));
     h.writeLog(crlf({"DL0CC;W1AW;", "DL0CC;Q1ABC;", "DL0CC;W1AW;"}), "contest.log");
-    Start_Up(h.ctx);
+    startUp(h.ctx);
     const std::string title = h.ctx.win.caption;
     h.ctx.state.modefilter = "CW";
     h.ctx.win.ModDisplay.caption = "CW";
@@ -247,7 +247,7 @@ TEST(OpenSelectedLog, SecondLoadInTheSameMinuteReplacesTheBackup) {
         Harness h;
         h.writeLog(c.first);
         h.writeLog(crlf({"U;W1AW;"}), "contest.log");
-        Start_Up(h.ctx);
+        startUp(h.ctx);
         ASSERT_EQ(readFile(h.path("PelmarBackup") / kDefaultBackup), c.first);
         h.writeLog(c.second);  // the host wrote meanwhile
         for (const char* name : {"contest.log", "MixW2.log"}) {
@@ -287,11 +287,11 @@ TEST(LoadingUnreadableLog, IsReportedAndLeavesTheStateOfAnEmptyLog) {
         };
         if (c.atStartUp) {
             spoil();
-            Start_Up(h.ctx);
+            startUp(h.ctx);
         } else {
             h.writeLog(crlf({"DL0AA;Q1ABC;"}));
             h.writeLog(crlf({"DL0CC;W1AW;"}), name);
-            Start_Up(h.ctx);
+            startUp(h.ctx);
             ASSERT_TRUE(h.messages.shown.empty());
             SelLogFile_Click(h.ctx);
             SortedListBox& list = h.ctx.win.ListOfLogfiles;

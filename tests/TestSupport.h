@@ -96,7 +96,7 @@ struct Harness {
     CountingFiles files;
     Context ctx{folder.path(), messages, clock, files};
 
-    Harness() { Connect_Selection_Handlers(ctx); }
+    Harness() { connectSelectionHandlers(ctx); }
 
     fs::path path(const std::string& name) const { return folder.path() / pathOfName(name); }
     void writeLog(const std::string& bytes, const std::string& name = "MixW2.log") { writeFile(path(name), bytes); }

@@ -52,7 +52,7 @@ TEST(TimerTicks, TickBehindAModalBoxDoesNothing) {
             unchangedBehind = h.ctx.state.lastinput == lastinput && h.ctx.win.userinfo.textColour == blink &&
                               h.ctx.state.inputtext == "Q1ABC";
         };
-        Handle_Event(h.ctx, [&] { c.command(h.ctx); });
+        handleEvent(h.ctx, [&] { c.command(h.ctx); });
         ASSERT_EQ(h.messages.shown.size(), 1u);
         EXPECT_EQ(readsBehind, 0);
         EXPECT_TRUE(unchangedBehind);

@@ -11,7 +11,7 @@
 #include "logfiles/LogLoading.h"
 #include "logfiles/Save.h"
 #include "logfiles/Undo.h"
-#include "logfiles/UndoJournal.h"
+#include "logfiles/engine/UndoJournal.h"
 
 namespace pelmar {
 namespace {
@@ -85,7 +85,7 @@ TEST(Undo, TakesBackExactlyTheStamps) {
         EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
         append(f.log(), c.host);
 
-        Undo_Last_Save(f.ctx);
+        undoLastSave(f.ctx);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_TRUE(f.messages.shown[0].question);
         EXPECT_EQ(readFile(f.log()), withoutStamps(saved) + c.host);
@@ -125,7 +125,7 @@ TEST(Undo, ChangedLinesAreLeftAndSaid) {
         f.writeLog(changed);
 
         f.messages.answerYes = false;
-        Undo_Last_Save(f.ctx);
+        undoLastSave(f.ctx);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         const std::string& question = f.messages.shown[0].text;
         EXPECT_NE(question.find("Undo the save of 14.03.2005 12:30:45?"), std::string::npos) << question;
@@ -136,7 +136,7 @@ TEST(Undo, ChangedLinesAreLeftAndSaid) {
         EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);
 
         f.messages.answerYes = true;
-        Undo_Last_Save(f.ctx);
+        undoLastSave(f.ctx);
         EXPECT_EQ(f.messages.shown.size(), 2u);
         std::string expected = changed;
         expected.replace(expected.find(qso(1, kStamp)), qso(1, kStamp).size(), qso(1));
@@ -163,7 +163,7 @@ TEST(Undo, LogChangedWhileAskedIsLeftAlone) {
         lockFreeWhileShown =
             f.files.lock(f.path("temp.dat.lock"), std::chrono::milliseconds(0), nullptr).lock != nullptr;
     };
-    Undo_Last_Save(f.ctx);
+    undoLastSave(f.ctx);
     ASSERT_EQ(f.messages.shown.size(), 2u);
     EXPECT_EQ(f.messages.shown[1].text,
               "The log file or its undo journal changed while the question was open. Nothing was undone.");
@@ -199,15 +199,15 @@ TEST(Undo, SavesAreUndoneInTurn) {
         RecordingMessageBoxes messages;
         Context next(f.folder.path(), messages, f.clock, f.files);
         next.state.logname = "MixW2.log";
-        Show_Undo_State(next);
+        showUndoState(next);
         EXPECT_TRUE(next.win.UndoLastSave.enabled);
-        Undo_Last_Save(next);
+        undoLastSave(next);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(readFile(f.log()), logs[i - 1]);
         EXPECT_EQ(next.win.UndoLastSave.enabled, i > 1);
     }
     f.messages.shown.clear();
-    Undo_Last_Save(f.ctx);
+    undoLastSave(f.ctx);
     ASSERT_EQ(f.messages.shown.size(), 1u);
     EXPECT_FALSE(f.messages.shown[0].question);
     EXPECT_EQ(f.messages.shown[0].text, "There is no save of this log file to undo.");
@@ -339,7 +339,7 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
         f.files.before = [&](Op op, const std::filesystem::path&) {
             if (isChange(op) && f.files.changes == n) testing::killThisProcess();
         };
-        Undo_Last_Save(f.ctx);
+        undoLastSave(f.ctx);
         testing::exitChild(0);
     }
     SaveFixture f;
@@ -347,7 +347,7 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
     scene.reset(f);
     scripted(f.files);
     const int before = f.files.changes;
-    Undo_Last_Save(f.ctx);
+    undoLastSave(f.ctx);
     ASSERT_EQ(readFile(f.log()), scene.undone);
     const int moments = f.files.changes - before;
     ASSERT_GE(moments, 100);
@@ -369,7 +369,7 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
             ScriptedFiles files;
             Context next(f.folder.path(), messages, f.clock, files);
             next.state.logname = "MixW2.log";
-            Finish_Interrupted_Save(next);
+            finishInterruptedSave(next);
             EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
             const std::string now = readFile(f.log());
             ASSERT_TRUE(now == scene.saved + host || now == scene.undone + host);
@@ -380,8 +380,8 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
             } else {
                 ++undoneSeen;
             }
-            Show_Undo_State(next);
-            if (next.win.UndoLastSave.enabled) Undo_Last_Save(next);
+            showUndoState(next);
+            if (next.win.UndoLastSave.enabled) undoLastSave(next);
             EXPECT_EQ(readFile(f.log()), scene.undone + host);
             EXPECT_FALSE(next.win.UndoLastSave.enabled);
         }

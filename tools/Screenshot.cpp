@@ -28,8 +28,8 @@ int main(int argc, char* argv[]) {
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(QDir(args.at(1)).absolutePath().toStdU16String(), messages, clock, files);
-    pelmar::Connect_Selection_Handlers(ctx);
-    pelmar::Start_Up(ctx);
+    pelmar::connectSelectionHandlers(ctx);
+    pelmar::startUp(ctx);
 
     pelmar::ui::MainWindow window(ctx);
     window.show();

@@ -24,7 +24,7 @@ bool nameOrder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<std::string> BackupFiles_Load(Context& ctx) {
+std::vector<std::string> loadBackupFiles(Context& ctx) {
     const fs::path folder = ctx.appPath(kBackupFolder);
     std::string reason;
     std::vector<FolderEntry> entries = ctx.files.listFolder(folder, false, &reason);

@@ -51,7 +51,7 @@ void ClearButton_Click(Context& ctx) {
 
 void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
 
-void UndoLastSave_Click(Context& ctx) { Undo_Last_Save(ctx); }
+void UndoLastSave_Click(Context& ctx) { undoLastSave(ctx); }
 
 bool Last_Call_Before_Exit(Context& ctx) { return ctx.messages.askYesNo(kExitQuestion, kExitTitle); }
 

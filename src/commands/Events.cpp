@@ -6,12 +6,12 @@
 
 namespace pelmar {
 
-void Connect_Selection_Handlers(Context& ctx) {
+void connectSelectionHandlers(Context& ctx) {
     ctx.win.callslist.setSelectionHandler([&ctx] { Callslist_Click(ctx); });
     ctx.win.ListOfLogfiles.setSelectionHandler([&ctx] { ListOfLogfiles_Click(ctx); });
 }
 
-void Handle_Event(Context& ctx, const std::function<void()>& handler) {
+void handleEvent(Context& ctx, const std::function<void()>& handler) {
     const HandlerScope running(ctx);
     handler();
 }

@@ -7,11 +7,11 @@ namespace pelmar {
 struct Context;
 
 // Gives callslist and ListOfLogfiles their selection handling. Once, on a fresh context,
-// before Start_Up.
-void Connect_Selection_Handlers(Context& ctx);
+// before startUp.
+void connectSelectionHandlers(Context& ctx);
 
 // Runs the handler of one event of the view: a click, a key, a menu command, a selection.
 // Timer ticks that its modal boxes deliver meanwhile do nothing.
-void Handle_Event(Context& ctx, const std::function<void()>& handler);
+void handleEvent(Context& ctx, const std::function<void()>& handler);
 
 }  // namespace pelmar

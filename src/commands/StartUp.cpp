@@ -17,15 +17,15 @@ constexpr const char* kCredit = "QSL keeper for MixW2 logs";
 
 }  // namespace
 
-void Compose_Title(Context& ctx) {
+void composeTitle(Context& ctx) {
     ctx.win.caption = ctx.win.caption + kThirteen + "Version " + ctx.state.version + kThirteen + kCredit + kThirteen +
                       "User: " + ctx.state.usercall;
 }
 
-void Start_Up(Context& ctx) {
+void startUp(Context& ctx) {
     SessionState& s = ctx.state;
     // A save cut short by a crash is finished (or reported) before any log is read.
-    Finish_Interrupted_Save(ctx);
+    finishInterruptedSave(ctx);
     s.logname = kDefaultLog;
     ctx.win.DispFilename.caption = baseName(s.logname);
     // The folder first: the backup is written while the log is read for the calls list.
@@ -37,9 +37,9 @@ void Start_Up(Context& ctx) {
     Load_Modes(ctx);
     Fill_Menu_Modes(ctx);
     s.version = kVersion;
-    Compose_Title(ctx);
+    composeTitle(ctx);
     resetFilters(ctx);
-    Show_Undo_State(ctx);
+    showUndoState(ctx);
 }
 
 }  // namespace pelmar

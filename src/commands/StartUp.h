@@ -10,9 +10,9 @@ inline constexpr const char* kVersion = "1.70";
 
 // The main window's load handling: loads the default log and sets everything up.
 // Every failure is reported in a message box; start-up always ends usable.
-void Start_Up(Context& ctx);
+void startUp(Context& ctx);
 
 // Appends version, credit and user to the window caption. Runs once, at start-up.
-void Compose_Title(Context& ctx);
+void composeTitle(Context& ctx);
 
 }  // namespace pelmar

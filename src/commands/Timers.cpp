@@ -7,6 +7,6 @@ namespace pelmar {
 
 void MasterTimer_Timer(Context& ctx) { Poll(ctx); }
 
-void Blinktimer_Timer(Context& ctx) { Blink_Tick(ctx); }
+void Blinktimer_Timer(Context& ctx) { blinkTick(ctx); }
 
 }  // namespace pelmar

@@ -7,7 +7,7 @@
 // of them read and write this one context: the session state, the window's controls as
 // plain data (MainControls) and the services for message boxes, files and the clock.
 //
-// Start_Up (commands) finishes a save that a crash cut short, reads the log once into the
+// startUp (commands) finishes a save that a crash cut short, reads the log once into the
 // "List of Calls" and copies it into a dated backup. From then on the MasterTimer drives
 // the search: every 200 ms Poll (search) looks at the input box; when its text differs from
 // the text of the last search, it upper-cases a copy, Fill_ListSel fills the "Selected"

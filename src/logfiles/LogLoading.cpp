@@ -8,8 +8,8 @@
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
-#include "logfiles/OpenAnew.h"
 #include "logfiles/Undo.h"
+#include "logfiles/engine/OpenAnew.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
@@ -233,7 +233,7 @@ void Open_Selected_Log(Context& ctx) {
     Reset_Log_State(ctx);
     Load_Calls_List(ctx);
     resetFilters(ctx);
-    Show_Undo_State(ctx);
+    showUndoState(ctx);
 }
 
 }  // namespace pelmar

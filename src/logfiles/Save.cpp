@@ -8,9 +8,9 @@
 #include "core/Messages.h"
 #include "core/Names.h"
 #include "logfiles/DateStamp.h"
-#include "logfiles/SaveEngine.h"
 #include "logfiles/Undo.h"
-#include "logfiles/UndoJournal.h"
+#include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/UndoJournal.h"
 
 namespace pelmar {
 
@@ -133,7 +133,7 @@ void Save_QSL_Marks(Context& ctx) {
     // removes the ticks once the log holds the stamps.
     if (result.outcome == SaveOutcome::Saved) {
         clearAfterSave(ctx);
-        Show_Undo_State(ctx);
+        showUndoState(ctx);
         if (!recorded) {
             const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
             ctx.messages.information(failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal),
@@ -146,7 +146,7 @@ void Save_QSL_Marks(Context& ctx) {
 
 void Error_Display(Context& ctx) { ctx.messages.information(kNothingToSave, kErrorTitle); }
 
-void Finish_Interrupted_Save(Context& ctx) {
+void finishInterruptedSave(Context& ctx) {
     const RecoveryResult result = finishPendingSave(ctx.files, ctx.appFolder);
     if (result.outcome == Recovery::Unfinished)
         ctx.messages.information(unfinishedText(ctx, result.failure), kErrorTitle);

@@ -17,6 +17,6 @@ void Error_Display(Context& ctx);
 std::string saveResultText(const Context& ctx, const SaveResult& result);
 // Finishes a save that a crash interrupted, or reports why it cannot and leaves the files
 // alone. Runs at start-up, before any log is read.
-void Finish_Interrupted_Save(Context& ctx);
+void finishInterruptedSave(Context& ctx);
 
 }  // namespace pelmar

@@ -139,7 +139,7 @@ std::string undoQuestion(const UndoPlan& plan) {
     return text;
 }
 
-void Show_Undo_State(Context& ctx) {
+void showUndoState(Context& ctx) {
     Journal journal;
     const bool read = readJournal(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), journal, nullptr);
     ctx.win.UndoLastSave.enabled = read && journal.lastOpen() != nullptr;
@@ -185,11 +185,11 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
 
 }  // namespace
 
-void Undo_Last_Save(Context& ctx) {
+void undoLastSave(Context& ctx) {
     const UndoPlan asked = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
     if (!asked.problem.empty() || !asked.found) {
         ctx.messages.information(asked.found ? asked.problem : std::string(kNothingToUndo), kErrorTitle);
-        Show_Undo_State(ctx);
+        showUndoState(ctx);
         return;
     }
     if (!ctx.messages.askYesNo(undoQuestion(asked), kUndoTitle)) return;
@@ -201,7 +201,7 @@ void Undo_Last_Save(Context& ctx) {
         ctx.win.ListSel.clear();
         ctx.win.inputfield.text.clear();
     }
-    Show_Undo_State(ctx);
+    showUndoState(ctx);
     if (!message.empty()) ctx.messages.information(message, kErrorTitle);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "logfiles/SaveEngine.h"
-#include "logfiles/UndoJournal.h"
+#include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/UndoJournal.h"
 
 namespace pelmar {
 
@@ -33,8 +33,8 @@ UndoPlan planUndo(Files& files, const std::filesystem::path& folder, const std::
 std::string undoQuestion(const UndoPlan& plan);
 
 // Enables "Undo Last Save" while the current log's journal holds a save not taken back.
-void Show_Undo_State(Context& ctx);
+void showUndoState(Context& ctx);
 // "Undo Last Save": asks, then takes the stamps of the last save back under the save lock.
-void Undo_Last_Save(Context& ctx);
+void undoLastSave(Context& ctx);
 
 }  // namespace pelmar

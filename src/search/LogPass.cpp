@@ -11,8 +11,8 @@
 #include "core/Names.h"
 #include "core/SessionState.h"
 #include "platform/LineReader.h"
-#include "search/CallScanner.h"
 #include "search/PollScan.h"
+#include "search/engine/CallScanner.h"
 
 namespace pelmar {
 

@@ -4,8 +4,8 @@
 #include "core/Context.h"
 #include "core/LogLine.h"
 #include "core/Names.h"
-#include "search/CallMatcher.h"
-#include "search/CallScanner.h"
+#include "search/engine/CallMatcher.h"
+#include "search/engine/CallScanner.h"
 
 namespace pelmar {
 

@@ -137,7 +137,7 @@ void Display_QSO(Context& ctx) {
 
 void Overflow_Display(Context& ctx) { ctx.messages.information(kOverflow, kErrorTitle); }
 
-void Blink_Tick(Context& ctx) {
+void blinkTick(Context& ctx) {
     const HandlerScope running(ctx);
     if (running.behindAnother()) return;
     Label& status = ctx.win.userinfo;

@@ -16,6 +16,6 @@ void Display_QSO(Context& ctx);
 void Overflow_Display(Context& ctx);
 // One Blinktimer tick: toggles the status text between black and yellow; does nothing
 // while another handler runs (behind a modal box).
-void Blink_Tick(Context& ctx);
+void blinkTick(Context& ctx);
 
 }  // namespace pelmar

@@ -12,7 +12,7 @@ namespace pelmar::ui {
 BackupFilesWindow::BackupFilesWindow(Context& ctx) : DesignWindow(backupFilesDesign(), false), ctx_(ctx) {
     QStringList names;
     // The names are the file system's own, so they are decoded as the file system writes them.
-    for (const std::string& name : BackupFiles_Load(ctx_)) names << shownLine(name, TextSource::FileSystem);
+    for (const std::string& name : loadBackupFiles(ctx_)) names << shownLine(name, TextSource::FileSystem);
     names_ = new QStringListModel(names, this);
     auto* list = static_cast<QListView*>(control("BackupDir"));
     list->setModel(names_);
@@ -20,7 +20,7 @@ BackupFilesWindow::BackupFilesWindow(Context& ctx) : DesignWindow(backupFilesDes
     // without anything being selected.
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, list](const QItemSelection&, const QItemSelection&) {
-                if (list->selectionModel()->hasSelection()) Handle_Event(ctx_, [this] { BackupDir_Click(ctx_); });
+                if (list->selectionModel()->hasSelection()) handleEvent(ctx_, [this] { BackupDir_Click(ctx_); });
             });
     list->setFocus();
 }

@@ -85,7 +85,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::handle(const std::function<void()>& procedure) {
-    Handle_Event(ctx_, procedure);
+    handleEvent(ctx_, procedure);
     refresh();
 }
 

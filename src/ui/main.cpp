@@ -24,8 +24,8 @@ int runOn(const QString& folder, pelmar::ui::LogFolder& folders, QString& next) 
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(appFolder, messages, clock, files);
-    pelmar::Connect_Selection_Handlers(ctx);
-    pelmar::Start_Up(ctx);
+    pelmar::connectSelectionHandlers(ctx);
+    pelmar::startUp(ctx);
 
     pelmar::ui::MainWindow window(ctx);
     messages.beforeShow = [&window] { window.refresh(); };

@@ -19,10 +19,10 @@ namespace pelmar::testing {
 // An application folder with a log, the real main window over test doubles, shown and
 // active. Message boxes are recorded and answered, never shown.
 struct UiHarness : Harness {
-    explicit UiHarness(const std::string& log, const std::string& modes = "SSB\r\nCW\r\nFT8\r\n", bool startUp = true) {
+    explicit UiHarness(const std::string& log, const std::string& modes = "SSB\r\nCW\r\nFT8\r\n", bool started = true) {
         writeLog(log);
         writeFile(path("PelmarModes.txt"), modes);
-        if (startUp) Start_Up(ctx);
+        if (started) startUp(ctx);
         window = std::make_unique<ui::MainWindow>(ctx);
     }
 

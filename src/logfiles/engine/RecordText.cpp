@@ -1,4 +1,4 @@
-#include "logfiles/RecordText.h"
+#include "logfiles/engine/RecordText.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "search/CallScanner.h"
+#include "search/engine/CallScanner.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "logfiles/OpenAnew.h"
+#include "logfiles/engine/OpenAnew.h"
 
 #include "core/Messages.h"
 

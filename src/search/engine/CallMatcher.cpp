@@ -1,4 +1,4 @@
-#include "search/CallMatcher.h"
+#include "search/engine/CallMatcher.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
-#include "logfiles/UndoJournal.h"
+#include "logfiles/engine/UndoJournal.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "core/LogLine.h"
 #include "core/Names.h"
-#include "logfiles/Crc32c.h"
-#include "logfiles/RecordText.h"
-#include "logfiles/SaveEngine.h"
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/RecordText.h"
+#include "logfiles/engine/SaveEngine.h"
 
 namespace pelmar {
 

@@ -1,9 +1,9 @@
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/SaveMarker.h"
 
 #include <initializer_list>
 #include <vector>
 
-#include "logfiles/RecordText.h"
+#include "logfiles/engine/RecordText.h"
 #include "platform/Files.h"
 
 namespace pelmar {

@@ -1,9 +1,9 @@
-#include "logfiles/Crc32c.h"
+#include "logfiles/engine/Crc32c.h"
 
 #include <array>
 #include <cstring>
 
-#include "logfiles/CrcTables.h"
+#include "logfiles/engine/CrcTables.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <nmmintrin.h>

@@ -1,4 +1,4 @@
-#include "search/ScanKernels.h"
+#include "search/engine/ScanKernels.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "logfiles/Crc32.h"
+#include "logfiles/engine/Crc32.h"
 
-#include "logfiles/CrcTables.h"
+#include "logfiles/engine/CrcTables.h"
 
 namespace pelmar {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "search/ScanKernels.h"
+#include "search/engine/ScanKernels.h"
 
 namespace pelmar {
 

@@ -1,4 +1,4 @@
-#include "logfiles/SaveEngine.h"
+#include "logfiles/engine/SaveEngine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +8,10 @@
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
-#include "logfiles/Crc32.h"
-#include "logfiles/Crc32c.h"
-#include "logfiles/OpenAnew.h"
-#include "logfiles/SaveMarker.h"
+#include "logfiles/engine/Crc32.h"
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/OpenAnew.h"
+#include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
 
