@@ -1,5 +1,7 @@
 #include "ui/Design.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <cmath>
 
 #include "core/MainControls.h"
@@ -301,6 +303,16 @@ int stackingLayer(ControlKind kind) {
     }
 }
 
-int pixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+double pixelsPerInch() {
+    // Without a screen (before the application exists) the design's own 96 dpi.
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+int pixels(int twips) { return pixels(twips, pixelsPerInch()); }
+
+int pixels(int twips, double dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
 
 }  // namespace pelmar::ui

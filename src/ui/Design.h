@@ -8,7 +8,7 @@
 namespace pelmar::ui {
 
 // The windows as they were designed: every control with its place and size in twips
-// (1/1440 inch, 15 to a pixel at 96 dpi) from the top-left corner of the inner area, its
+// (1/1440 inch, 15 to a pixel at 96 dpi; see pixels()) from the top-left corner of the inner area, its
 // colours as 0x00BBGGRR (a top byte 0x80 names a system colour) and its font. The windows
 // are built from these tables, and the tests hold the built widgets against them.
 
@@ -68,7 +68,11 @@ const std::vector<MenuDesign>& mainMenuDesign();
 // front of panels: a higher layer is in front.
 int stackingLayer(ControlKind kind);
 
-// Logical pixels (96 dpi) for twips; Qt scales them on screens of other densities.
+// Pixels for twips at the screen's logical dots per inch, the density the fonts' points are
+// drawn at: a larger font setting makes the controls larger with their text, so none clips.
+// Where Qt scales the whole window instead, the logical density stays 96.
 int pixels(int twips);
+int pixels(int twips, double dpi);
+double pixelsPerInch();
 
 }  // namespace pelmar::ui

@@ -24,7 +24,10 @@ using ui::ControlDesign;
 using ui::ControlKind;
 using ui::WindowDesign;
 
-int px(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+// Twips at the screen's logical density, as the fonts' points are drawn.
+int px(int twips) {
+    return static_cast<int>(std::lround(twips * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 1440.0));
+}
 
 // The colour a design value names, in the standard scheme of the application's palette.
 QColor expectedColour(Colour c) {
@@ -176,8 +179,37 @@ TEST(Design, SecondaryWindowsAsDesigned) {
     }
 }
 
+// A larger font setting (a higher logical density with Qt's own scaling off) makes every
+// control larger by as much as its text, so that no caption clips; at 96 dpi the drawings'
+// pixels. The suite runs once more at 144 dpi for this.
+TEST(Design, GeometryFollowsTheFontDensity) {
+    struct Case {
+        const char* name;
+        int twips;
+        double dpi;
+        int pixels;
+    };
+    const Case cases[] = {
+        {"inputWidthAt96", 1575, 96, 105},    {"inputWidthAt144", 1575, 144, 158},
+        {"rowPitchAt120", 300, 120, 25},      {"innerWidthAt192", 11025, 192, 1470},
+        {"nothingIsNothing", 0, 144, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::pixels(c.twips, c.dpi), c.pixels);
+    }
+    UiHarness h(testing::kThreeQsoLog, "", false);
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    EXPECT_EQ(h.window->innerArea()->size(), QSize(ui::pixels(11025, dpi), ui::pixels(6825, dpi)));
+    // The input box's font in pixels grows with the density, and so does the box.
+    const QWidget* input = h.input();
+    const double fontPixels = input->font().pointSizeF() * dpi / 72.0;
+    EXPECT_GE(input->height(), fontPixels);
+}
+
 // The design table itself against the drawings, in pixels: a slip in the table fails here.
 TEST(Design, TableHoldsTheDrawnPlaces) {
+    if (QGuiApplication::primaryScreen()->logicalDotsPerInchY() != 96) GTEST_SKIP() << "drawn at 96 dpi";
     struct Case {
         const char* name;
         QRect rect;
@@ -446,7 +478,7 @@ TEST(Design, MainWindowFrame) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(h.window->minimumSize(), h.window->maximumSize());  // the user cannot resize it
-    EXPECT_EQ(h.window->centralWidget()->size(), QSize(735, 455));
+    EXPECT_EQ(h.window->centralWidget()->size(), QSize(px(11025), px(6825)));  // 735 x 455 at 96 dpi
     EXPECT_EQ(h.window->centralWidget()->geometry().top(), h.window->menuBar()->geometry().bottom() + 1);
     const QRect screen = h.window->screen()->availableGeometry();
     EXPECT_LE(std::abs(h.window->frameGeometry().center().x() - screen.center().x()), 1);
