@@ -305,9 +305,8 @@ int stackingLayer(ControlKind kind) {
 
 double pixelsPerInch() {
     // Without a screen (before the application exists) the design's own 96 dpi.
-    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
+    const QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 

@@ -190,9 +190,8 @@ TEST(Design, GeometryFollowsTheFontDensity) {
         int pixels;
     };
     const Case cases[] = {
-        {"inputWidthAt96", 1575, 96, 105},    {"inputWidthAt144", 1575, 144, 158},
-        {"rowPitchAt120", 300, 120, 25},      {"innerWidthAt192", 11025, 192, 1470},
-        {"nothingIsNothing", 0, 144, 0},
+        {"inputWidthAt96", 1575, 96, 105},     {"inputWidthAt144", 1575, 144, 158}, {"rowPitchAt120", 300, 120, 25},
+        {"innerWidthAt192", 11025, 192, 1470}, {"nothingIsNothing", 0, 144, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,7 +476,7 @@ TEST(Design, MainWindowFrame) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(h.window->minimumSize(), h.window->maximumSize());  // the user cannot resize it
+    EXPECT_EQ(h.window->minimumSize(), h.window->maximumSize());               // the user cannot resize it
     EXPECT_EQ(h.window->centralWidget()->size(), QSize(px(11025), px(6825)));  // 735 x 455 at 96 dpi
     EXPECT_EQ(h.window->centralWidget()->geometry().top(), h.window->menuBar()->geometry().bottom() + 1);
     const QRect screen = h.window->screen()->availableGeometry();
