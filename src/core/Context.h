@@ -53,6 +53,8 @@ struct Context {
     // The list fill's pass over the log, which the search of the same poll uses instead of
     // reading the log again when it was made for the same text, filters and file state.
     std::shared_ptr<PollScan> pollScan;
+    // Polls since the last search whose result a screen reader has not been told; -1: told.
+    int unspokenSearchPolls = -1;
 };
 
 }  // namespace pelmar

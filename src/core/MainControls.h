@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/QsoRow.h"
+#include "platform/Announcement.h"
 #include "platform/CheckBox.h"
 #include "platform/Label.h"
 #include "platform/Mark.h"
@@ -53,6 +54,7 @@ struct MainControls {
     SortedListBox ListOfLogfiles;  // the log files of the folder, while "Select Logfile" is open
     Timer MasterTimer;             // the input poll, every 200 ms
     Timer Blinktimer;              // blinks a status text that begins with "NO"
+    Announcement announcement;     // results spoken to a screen reader; no control of the design
 
     // The grid, row r of each array (see QsoRow).
     std::array<CheckBox, kGridRows> qslsflag;  // tick: stamp QSL sent

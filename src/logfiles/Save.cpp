@@ -7,6 +7,7 @@
 #include "core/Display.h"
 #include "core/Messages.h"
 #include "core/Names.h"
+#include "core/SpokenText.h"
 #include "logfiles/DateStamp.h"
 #include "logfiles/Undo.h"
 #include "logfiles/engine/SaveEngine.h"
@@ -134,6 +135,11 @@ void Save_QSL_Marks(Context& ctx) {
     if (result.outcome == SaveOutcome::Saved) {
         clearAfterSave(ctx);
         showUndoState(ctx);
+        const std::vector<JournalStamp> stamps = stampsOf(result.changed, ctx.state.datestamp);
+        const auto sent =
+            std::count_if(stamps.begin(), stamps.end(), [](const JournalStamp& st) { return st.field == 5; });
+        ctx.win.announcement.say(savedText(
+            static_cast<int>(sent), static_cast<int>(stamps.size()) - static_cast<int>(sent), ctx.state.datestamp));
         if (!recorded) {
             const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
             ctx.messages.information(failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal),

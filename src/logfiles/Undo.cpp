@@ -9,6 +9,7 @@
 #include "core/Display.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
+#include "core/SpokenText.h"
 #include "logfiles/Save.h"
 #include "platform/Cp1252.h"
 #include "platform/LineReader.h"
@@ -200,6 +201,8 @@ void undoLastSave(Context& ctx) {
         Clear_Display(ctx);
         ctx.win.ListSel.clear();
         ctx.win.inputfield.text.clear();
+        ctx.win.announcement.say(
+            undoneText(static_cast<int>(asked.undone.size()), static_cast<int>(asked.refused.size())));
     }
     showUndoState(ctx);
     if (!message.empty()) ctx.messages.information(message, kErrorTitle);

@@ -1,5 +1,6 @@
 #include "ui/BackupFilesWindow.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QStringListModel>
 
@@ -16,6 +17,8 @@ BackupFilesWindow::BackupFilesWindow(Context& ctx) : DesignWindow(backupFilesDes
     names_ = new QStringListModel(names, this);
     auto* list = static_cast<QListView*>(control("BackupDir"));
     list->setModel(names_);
+    // The heading names the parts of the names below it.
+    static_cast<QLabel*>(control("Label1"))->setBuddy(list);
     // The selection, not the current row: a list that takes the focus gets a current row
     // without anything being selected.
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -104,9 +104,12 @@ WindowDesign makeMain() {
     ControlDesign logfiles = control(K::List, "ListOfLogfiles", "", 240, 0, 1575, 840, 0x00C0FFFF, kRed, kSans825B);
     logfiles.visible = false;
     logfiles.tooltip = "List sorted by name";
+    logfiles.accessibleName = "Log files";
+    logfiles.accessibleDescription = "Choose the log to work on";
     c.push_back(logfiles);
     c.push_back(label("Label8", "Data Input", 2520, 120, 1575, 255, kNoColour, kBlack, kVerdana975B, false, kInputTip));
     c.push_back(control(K::TextBox, "inputfield", "", 2520, 360, 1575, 375, 0x00C0FFC0, kRed, kArial12B));
+    c.back().accessibleName = "Call sign";
     c.push_back(label("Label1", "Call", 4440, 120, 2055, 255, kNoColour, kBlack, kVerdana975B));
     c.push_back(label("stncall", "", 4440, 360, 2055, 375, kYellow, kRed, kArial12B, true));
     c.push_back(label("Label2", "Info", 7080, 120, 2055, 255, kNoColour, kBlack, kVerdana975B));
@@ -143,9 +146,13 @@ WindowDesign makeMain() {
     c.push_back(label("Label12", "Selected", 8160, 1920, 1335, 255, kLightGrey, kBlack, kVerdana825B));
     c.push_back(label("anz", "", 8160, 2190, 1335, 255, kSysBorder, 0x00C00000, kSans825B));
     c.push_back(control(K::List, "ListSel", "", 8160, 2400, 1335, 4350, 0x0080FFFF, kRed, kSans825B));
+    c.back().accessibleName = "Selected calls";
+    c.back().accessibleDescription = "The calls of the log that begin with the input";
     c.push_back(label("Label11", "List of Calls", 9600, 1920, 1335, 255, kLightGrey, kBlack, kVerdana825B));
     c.push_back(label("loginfo", "", 9600, 2190, 1335, 255, kSysBorder, 0x00C00000, kSans825B));
     c.push_back(control(K::List, "callslist", "", 9600, 2400, 1335, 4350, 0x00C0FFFF, kRed, kSans825B));
+    c.back().accessibleName = "List of Calls";
+    c.back().accessibleDescription = "The call of every line of the log";
 
     // The grid: nine arrays of 15, row r at top 2280 + 300 r.
     for (int r = 0; r < kGridRows; ++r) {
@@ -242,6 +249,8 @@ WindowDesign makeBackupFiles() {
     c.push_back(heading);
     // 120 twips wider than the inner area: the right part, where the scroll bar runs, is cut off.
     c.push_back(control(K::List, "BackupDir", "", 0, 240, 3735, 2115, kYellow, kRed, kArial9B));
+    c.back().accessibleName = "Backup files";
+    c.back().accessibleDescription = "Each name holds the log's name, the date and the time of the backup";
     w.tabOrder = {"BackupDir"};
     return w;
 }

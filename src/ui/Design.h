@@ -38,6 +38,10 @@ struct ControlDesign {
     bool leftAligned = false;  // labels centre their text unless this is set
     bool rounded = false;      // panels with rounded corners
     std::string tooltip;
+    // For a screen reader, where the caption does not say what the control is; controls
+    // that name a QSO are named from the window model instead.
+    std::string accessibleName;
+    std::string accessibleDescription;
 };
 
 struct WindowDesign {

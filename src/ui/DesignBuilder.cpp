@@ -123,6 +123,9 @@ QHash<QString, QWidget*> buildControls(const WindowDesign& design, QWidget* inne
         w->setGeometry(geometryOf(*c));
         w->setFont(designFont(c->font, windowFont));
         if (!c->tooltip.empty()) w->setToolTip(QString::fromStdString(c->tooltip));
+        if (!c->accessibleName.empty()) w->setAccessibleName(QString::fromStdString(c->accessibleName));
+        if (!c->accessibleDescription.empty())
+            w->setAccessibleDescription(QString::fromStdString(c->accessibleDescription));
         w->setVisible(c->visible);
         controls.insert(w->objectName(), w);
     }

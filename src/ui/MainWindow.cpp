@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <variant>
 
@@ -18,10 +19,12 @@
 #include "commands/Timers.h"
 #include "core/Context.h"
 #include "platform/Cp1252.h"
+#include "ui/Announcer.h"
 #include "ui/BackupFilesWindow.h"
 #include "ui/DesignBuilder.h"
 #include "ui/DesignLabel.h"
 #include "ui/DesignWindow.h"
+#include "ui/Keyboard.h"
 #include "ui/ListBoxModel.h"
 #include "ui/WindowFlags.h"
 #include "ui/WindowFrame.h"
@@ -69,6 +72,9 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     connect(masterTimer_, &QTimer::timeout, this, [this] { onTick([this] { MasterTimer_Timer(ctx_); }); });
     connect(blinkTimer_, &QTimer::timeout, this, [this] { onTick([this] { Blinktimer_Timer(ctx_); }); });
 
+    // Beside the designed controls, not among them: it draws nothing.
+    announcer_ = new Announcer(this, input_);
+    addKeyCommands();
     keepKeyboardFlow();
     input_->setFocus();
     refresh();
@@ -138,6 +144,10 @@ void MainWindow::bindControls() {
 void MainWindow::bindCheckBox(const QString& name, CheckBox& model) {
     auto* view = designControl<QCheckBox>(controls_, name);
     checks_.push_back({&model, view});
+    for (int r = 0; r < kGridRows; ++r) {
+        if (&model == &ctx_.win.qslflag[r]) gridBoxes_.push_back({view, r, QslColumn::Received});
+        if (&model == &ctx_.win.qslsflag[r]) gridBoxes_.push_back({view, r, QslColumn::Sent});
+    }
     // A click toggles the tick first; then the control's own handling, if it has one, runs.
     std::function<void()> onClick;
     if (&model == &ctx_.win.SelOpen) onClick = [this] { SelOpen_Click(ctx_); };
@@ -192,10 +202,57 @@ void MainWindow::keepKeyboardFlow() {
     for (const char* button : {"SaveButton", "ClearButton"}) {
         connect(designControl<QPushButton>(controls_, button), &QPushButton::clicked, this, backToInput);
     }
+    connect(action("UndoLastSave"), &QAction::triggered, this, backToInput);
     auto* logFiles = designControl<QListView>(controls_, "ListOfLogfiles");
     connect(logFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, backToInput] {
         if (!syncingLists_ && !ctx_.win.ListOfLogfiles.visible) backToInput();
     });
+    // The list of log files is far down the tab order: it takes the focus as it opens.
+    connect(action("SelLogFile"), &QAction::triggered, this, [this, logFiles, backToInput] {
+        if (logFiles->isVisible()) {
+            logFiles->setFocus(Qt::OtherFocusReason);
+        } else {
+            backToInput();
+        }
+    });
+}
+
+void MainWindow::addKeyCommands() {
+    keepCommandKeysOutOf(input_);
+    for (const KeyCommand& k : keyCommands()) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(k.keys)), this);
+        const QString target = QString::fromLatin1(k.target);
+        if (auto* button = qobject_cast<QPushButton*>(controls_.value(target))) {
+            connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+            continue;
+        }
+        QAction* item = action(target);
+        connect(shortcut, &QShortcut::activated, this, [this, item] {
+            if (!item->isEnabled() || !item->isVisible()) return;
+            if (item->menu()) {
+                openMenu(item);
+            } else {
+                item->trigger();
+            }
+        });
+    }
+    // Help / Keyboard lists them; not of the window's design.
+    QAction* help = actions_.value("Application")->menu()->addAction("Keyboard");
+    help->setObjectName("KeyboardHelp");
+    actions_.insert("KeyboardHelp", help);
+    connect(help, &QAction::triggered, this,
+            [this] { handle([this] { ctx_.messages.information(keyboardHelpText().toStdString(), "Keyboard"); }); });
+}
+
+// As a menu opens from its mnemonic: shown, with its first item current.
+void MainWindow::openMenu(QAction* menu) {
+    menuBar()->setActiveAction(menu);
+    for (QAction* item : menu->menu()->actions()) {
+        if (item->isEnabled() && item->isVisible() && !item->isSeparator()) {
+            menu->menu()->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 void MainWindow::buildMenus() {
@@ -223,6 +280,8 @@ void MainWindow::buildMenus() {
         action->setObjectName(name);
         actions_.insert(name, action);
     }
+    // The blank spacer holds no command: the arrow keys pass it by, and a reader never reaches it.
+    action("dummy")->setEnabled(false);
 
     auto command = [this](const QString& name, std::function<void()> procedure) {
         connect(action(name), &QAction::triggered, this, [this, procedure] { handle(procedure); });
@@ -289,6 +348,7 @@ void MainWindow::refresh() {
     }
     refreshMenus();
     refreshTimers();
+    refreshAccessible();
 }
 
 void MainWindow::refreshInput() {
@@ -346,6 +406,37 @@ void MainWindow::refreshTimers() {
     };
     follow(masterTimer_, ctx_.win.MasterTimer);
     follow(blinkTimer_, ctx_.win.Blinktimer);
+}
+
+}  // namespace pelmar::ui
+
+namespace pelmar::ui {
+
+namespace {
+
+void setNameIfChanged(QWidget* w, const QString& name) {
+    if (w->accessibleName() != name) w->setAccessibleName(name);
+}
+
+void setDescriptionIfChanged(QWidget* w, const QString& description) {
+    if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
+}
+
+}  // namespace
+
+void MainWindow::refreshAccessible() {
+    const MainControls& w = ctx_.win;
+    for (const GridBox& b : gridBoxes_) {
+        setNameIfChanged(b.view, fromModel(gridBoxName(w, b.row, b.column)));
+        setDescriptionIfChanged(b.view, fromModel(gridBoxDescription(w, b.row, b.column)));
+    }
+    // The input box carries the last result spoken while it had the focus, as long as the
+    // display shows a result; an emptied description is not read out.
+    if (w.userinfo.caption.empty()) setDescriptionIfChanged(input_, {});
+    if (w.announcement.said != spoken_) {
+        spoken_ = w.announcement.said;
+        announcer_->speak(fromModel(w.announcement.text));
+    }
 }
 
 }  // namespace pelmar::ui

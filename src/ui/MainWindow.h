@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SpokenText.h"
 #include "ui/DesignWindow.h"
 #include "ui/ShownText.h"
 
@@ -29,6 +30,7 @@ class QTimer;
 
 namespace pelmar::ui {
 
+class Announcer;
 class DesignLabel;
 
 class ListBoxModel;
@@ -58,6 +60,7 @@ public:
     DesignWindow* autorInfo() const { return autorInfo_; }
     DesignWindow* limits() const { return limits_; }
     DesignWindow* backupFiles() const { return backupFiles_; }
+    Announcer* announcer() const { return announcer_; }
 
 signals:
     // "Data" / "Choose folder…": the operator wants to work in another folder.
@@ -90,6 +93,11 @@ private:
         const Mark* model;
         QWidget* view;
     };
+    struct GridBox {
+        QWidget* view;
+        int row;
+        QslColumn column;
+    };
 
     // Runs a handler as one event, then redraws.
     void handle(const std::function<void()>& procedure);
@@ -105,11 +113,15 @@ private:
     QAction* action(const QString& name) const;
     void keepKeyboardFlow();
     void addFolderChoice();
+    void addKeyCommands();
+    void openMenu(QAction* menu);
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();
     void refreshLists();
     void refreshMenus();
     void refreshTimers();
+    // The names, descriptions and spoken results that a screen reader gives for the model.
+    void refreshAccessible();
 
     Context& ctx_;
     QWidget* inner_;
@@ -120,6 +132,9 @@ private:
     std::vector<ListBinding> lists_;
     std::vector<MenuBinding> menus_;
     std::vector<MarkBinding> marks_;
+    std::vector<GridBox> gridBoxes_;
+    Announcer* announcer_ = nullptr;
+    std::uint64_t spoken_ = 0;  // the model's announcements spoken so far
     const TextBox* inputModel_ = nullptr;
     QLineEdit* input_ = nullptr;
     std::string inputShown_;  // the model text the input box was last drawn from

@@ -61,7 +61,8 @@ TEST(Menus, TreeInMenuBarOrder) {
     EXPECT_EQ(textsOf(menuOf(h, "SelBand")),
               (std::vector<std::string>{"All Bands", "160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m",
                                         "6m", "2m", "70cm"}));
-    EXPECT_EQ(textsOf(menuOf(h, "Application")), (std::vector<std::string>{"About", "Liability"}));
+    // Help ends with the list of the command keys, which is not of the design.
+    EXPECT_EQ(textsOf(menuOf(h, "Application")), (std::vector<std::string>{"About", "Liability", "Keyboard"}));
     // Every item fits into the bar: none went into an overflow menu.
     const QMenuBar* menuBar = h.window->menuBar();
     h.show();

@@ -1,0 +1,63 @@
+#include "ui/Announcer.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <mutex>
+
+#include "ui/DesignWindow.h"
+
+namespace pelmar::ui {
+
+namespace {
+
+class AnnouncerAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncerAccessible(Announcer* a) : QAccessibleWidget(a, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<const Announcer*>(widget())->words();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* pelmarAccessible(const QString&, QObject* object) {
+    if (auto* announcer = qobject_cast<Announcer*>(object)) return new AnnouncerAccessible(announcer);
+    // A window of fixed texts is read as a dialog: its title, then its text.
+    if (auto* window = qobject_cast<DesignWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Dialog);
+    return nullptr;
+}
+
+}  // namespace
+
+void useAccessibleRoles() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(pelmarAccessible); });
+}
+
+Announcer::Announcer(QWidget* parent, QWidget* mainBox) : QWidget(parent), mainBox_(mainBox) {
+    useAccessibleRoles();
+    setObjectName("announcer");
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    hide();
+}
+
+void Announcer::speak(const QString& words) {
+    words_ = words;
+    if (mainBox_ && mainBox_->hasFocus()) {
+        mainBox_->setAccessibleDescription(words);
+        return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(this, words);
+    QAccessible::updateAccessibility(&event);
+#else
+    hide();
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    show();
+#endif
+}
+
+}  // namespace pelmar::ui

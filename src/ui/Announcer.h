@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace pelmar::ui {
+
+// Speaks a window's results to a screen reader, whatever has the focus. While the focus is in
+// the window's main box (the call input), the words become that box's description, which a
+// screen reader reads out when it changes and again whenever the box is read. Elsewhere newer
+// Qt sends an announcement; before it, an empty notification object shows itself anew with
+// the words as its name, which a screen reader reads out as it appears. It draws nothing.
+//
+// A window model holds an Announcement; its view calls speak() each time its count moves.
+class Announcer : public QWidget {
+    Q_OBJECT
+public:
+    explicit Announcer(QWidget* parent, QWidget* mainBox = nullptr);
+
+    void speak(const QString& words);
+    // The words last spoken, the notification's name.
+    const QString& words() const { return words_; }
+
+private:
+    QWidget* mainBox_;
+    QString words_;
+};
+
+// Gives Pelmar's own widgets their roles for screen readers: the announcer a notification,
+// the secondary windows dialogs. Installed once, before any of them exists.
+void useAccessibleRoles();
+
+}  // namespace pelmar::ui
