@@ -4,7 +4,7 @@
 # procedure: engines know files, not windows.
 # Usage: cmake -DSOURCE_DIR=<folder holding src/> -P CheckLayers.cmake
 #
-# platform -> core -> logfiles / search -> commands -> ui; testing (the test doubles) sits
+# platform -> core -> logfiles / search / worklist -> commands -> ui; testing (the test doubles) sits
 # beside ui, and no layer of the product includes it.
 
 cmake_minimum_required(VERSION 3.21)
@@ -13,14 +13,15 @@ set(rank_platform 0)
 set(rank_core 1)
 set(rank_logfiles 2)
 set(rank_search 2)
+set(rank_worklist 2)
 set(rank_commands 3)
 set(rank_ui 4)
 set(rank_testing 4)
 # What the view may use of the core: the window model it draws and the texts it shows.
-set(ui_core_headers core/Context.h core/MainControls.h core/QsoRow.h core/SessionState.h core/Messages.h
+set(ui_core_headers core/Context.h core/GridPages.h core/MainControls.h core/QsoRow.h core/SessionState.h core/Messages.h
   core/SpokenText.h)
 # The headers of the core that hold or reach the context and the window model.
-set(context_headers core/Context.h core/MainControls.h core/QsoRow.h core/SessionState.h core/HandlerScope.h
+set(context_headers core/Context.h core/GridPages.h core/MainControls.h core/QsoRow.h core/SessionState.h core/HandlerScope.h
   core/Display.h core/Extract.h)
 
 if(NOT SOURCE_DIR)

@@ -221,75 +221,11 @@ TEST(Search, SelOpenCountsConfirmedQsosWithoutShowingThem) {
     }
 }
 
-// The grid holds 14 QSOs at rest: the fifteenth brings the overflow message, then the
-// display is cleared while the scan goes on with the QSOs after it.
-TEST(Search, OverflowAfterFifteenRows) {
-    struct Case {
-        const char* name;
-        int qsos;
-        std::string band;
-        const char* status;
-        bool blinks;
-    };
-    const std::vector<Case> cases = {
-        {"fifteenLeaveNothing", 15, "All Bands", "call not in log", false},
-        {"fifteenWithBandFilter", 15, "20m", "NO 20m QSO", true},
-        {"sixteenthStartsAgainInRowZero", 16, "All Bands", " 1 QSO found", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> log = {qso("K1XX")};
-        for (int i = 0; i < c.qsos; ++i) log.push_back(qso("Q1ABC", "2005031412" + std::to_string(10 + i)));
-        SearchHarness h(log);
-        h.setFilters(c.band, "All Modes");
-        bool checked = false;
-        h.messages.onShow = [&] {
-            // Behind the box: all fifteen rows filled, the input not yet cleared.
-            const MainControls& w = h.ctx.win;
-            EXPECT_EQ(h.ctx.state.rowcount, 15);
-            EXPECT_EQ(w.qsoindex[14].caption, "16");
-            EXPECT_EQ(w.qsotime[14].caption, "1224");
-            EXPECT_TRUE(w.QSL[14].visible);
-            EXPECT_EQ(w.userinfo.caption, " 15 QSO found");
-            EXPECT_EQ(w.inputfield.text, "Q1ABC");
-            checked = true;
-        };
-        h.type("Q1ABC");
-        ASSERT_EQ(h.messages.shown.size(), 1u);
-        EXPECT_TRUE(checked);
-        EXPECT_EQ(h.messages.shown[0].text, "Display Overflow / More then 15 QSO");
-        EXPECT_EQ(h.messages.shown[0].title, "System Error Information");
-        EXPECT_FALSE(h.messages.shown[0].question);
-
-        const MainControls& w = h.ctx.win;
-        EXPECT_EQ(w.userinfo.caption, c.status);
-        EXPECT_EQ(w.Blinktimer.enabled, c.blinks);
-        EXPECT_EQ(w.inputfield.text, "");
-        EXPECT_EQ(w.stncall.caption, "");
-        EXPECT_EQ(w.anz.caption, "");
-        EXPECT_EQ(w.ListSel.count(), c.qsos);  // the items stay
-        const int left = c.qsos - 15;
-        EXPECT_EQ(h.ctx.state.rowcount, left);
-        if (left == 1) {
-            EXPECT_EQ(w.qsoindex[0].caption, "17");
-            EXPECT_EQ(w.DispConf.caption, " 0 confirmed");
-        }
-        for (int r = left; r < kGridRows; ++r) EXPECT_TRUE(h.rowBlank(r)) << r;
-
-        // Input box and the last search text are both empty now: the next poll starts nothing.
-        const int reads = h.files.reads;
-        Poll(h.ctx);
-        EXPECT_EQ(h.files.reads, reads);
-        EXPECT_EQ(h.messages.shown.size(), 1u);
-        EXPECT_EQ(w.userinfo.caption, c.status);
-    }
-}
-
 // A tick delivered while the overflow box is open must not start a second search, even
 // when Autoselect has put a text into the input box that differs from the typed one.
 TEST(Search, PollWhileTheOverflowBoxIsOpenStartsNothing) {
     std::vector<std::string> log;
-    for (int i = 0; i < 15; ++i) log.push_back(qso("Q1ABC"));
+    for (int i = 0; i < 16; ++i) log.push_back(qso("Q1ABC"));
     SearchHarness h(log);
     h.ctx.win.AutoSelOn.ticked = true;
     int readsInside = -1;
@@ -470,8 +406,8 @@ TEST(Search, ListFillPassShowsWhatAReadOfItsOwnShows) {
         int foundcount;
     };
     const std::vector<Case> cases = {
-        // 15 rows fill, the box clears them, the last two QSOs count from 0 again.
-        {"overflowThenMore", "All Bands", "All Modes", false, 0, " 2 QSO found", 2, 2},
+        // 15 rows fill, the other two wait for the next page; all are counted.
+        {"morePagesThanOne", "All Bands", "All Modes", false, 0, " 18 QSO found", 15, 18},
         // Eight on 20m, after the one of Q1ABCD that the counter still holds.
         {"bandFilter", "20m", "All Modes", false, 0, " 9 QSO found", 8, 9},
         {"bothFilters", "40m", "CW", false, 1, " 2 QSO found", 2, 2},

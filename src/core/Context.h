@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/GridPages.h"
 #include "core/MainControls.h"
 #include "core/SessionState.h"
 #include "platform/Clock.h"
@@ -55,6 +56,8 @@ struct Context {
     std::shared_ptr<PollScan> pollScan;
     // Polls since the last search whose result a screen reader has not been told; -1: told.
     int unspokenSearchPolls = -1;
+    // Every QSO of the last search, which the grid shows a page at a time.
+    GridPages pages;
 };
 
 }  // namespace pelmar

@@ -1,6 +1,7 @@
 #include "core/Display.h"
 
 #include "core/Context.h"
+#include "core/Names.h"
 
 namespace pelmar {
 
@@ -33,6 +34,8 @@ void Clear_Display(Context& ctx) {
     w.DispConf.caption.clear();
     w.anz.caption.clear();
     s.selcount = 0;
+    ctx.pages.clear();
+    w.Label17.caption = kLogDataHeading;
 }
 
 void Reset_Log_State(Context& ctx) {

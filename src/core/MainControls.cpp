@@ -17,6 +17,7 @@ static_assert(kBandItems == BandTable::kCount + 1);
 
 MainControls::MainControls() {
     Label18.caption = kDefaultLog;
+    Label17.caption = kLogDataHeading;
     BandDisplay.caption = "band";
     ModDisplay.caption = "mode";
     for (Label* l : {&stncall, &DispFilename}) l->backColour = kYellow, l->textColour = kRed;
@@ -69,6 +70,7 @@ std::vector<ControlBinding> MainControls::bindings() {
     PELMAR_CONTROL(loginfo);
     PELMAR_CONTROL(DispFilename);
     PELMAR_CONTROL(Label18);
+    PELMAR_CONTROL(Label17);
     PELMAR_CONTROL(ModDisplay);
     PELMAR_CONTROL(BandDisplay);
     PELMAR_CONTROL(Line1);

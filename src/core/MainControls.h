@@ -43,6 +43,7 @@ struct MainControls {
     Label loginfo;                 // how many lines the log has
     Label DispFilename;            // the log's name without its extension
     Label Label18;                 // the log's file name, above the lists
+    Label Label17;                 // "Log Data" above the grid, and the page shown
     Label ModDisplay;              // the mode filter; a click drops it
     Label BandDisplay;             // the band filter; a click drops it
     Mark Line1;                    // shown while a mode filter is set

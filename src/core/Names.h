@@ -20,6 +20,10 @@ inline constexpr std::string_view kSaveLockFile = "\\temp.dat.lock";  // locked 
 inline constexpr std::string_view kAllBands = "All Bands";
 inline constexpr std::string_view kAllModes = "All Modes";
 
+// The heading above the grid; while the grid shows a page of a longer search, the page
+// follows it.
+inline constexpr std::string_view kLogDataHeading = "Log Data";
+
 // The two captions of the "Select Logfile" menu item, which tell whether the list is open.
 inline constexpr std::string_view kSelectLogfile = "Select Logfile";
 inline constexpr std::string_view kCloseLogfileList = "Close List of Logfiles";

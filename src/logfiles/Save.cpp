@@ -27,8 +27,8 @@ std::int64_t lineNumberOf(const std::string& caption) {
     return n;
 }
 
-// The ticked rows in use, in row order. Rows beyond `rowcount` may still show an older
-// search's line and are never stamped.
+// The ticked rows in use and the ticks of the other pages, in line order. Rows beyond `rowcount` may still show an
+// older search's line and are never stamped.
 std::vector<LogEdit> tickedRows(const Context& ctx) {
     std::vector<LogEdit> edits;
     const MainControls& w = ctx.win;
@@ -39,6 +39,9 @@ std::vector<LogEdit> tickedRows(const Context& ctx) {
                 {lineNumberOf(w.qsoindex[r].caption), w.qsoline[r], w.qslsflag[r].ticked, w.qslflag[r].ticked});
         }
     }
+    // And those of the grid's other pages.
+    for (const auto& [lineno, tick] : ctx.pages.ticks) edits.push_back({lineno, tick.line, tick.sent, tick.received});
+    std::sort(edits.begin(), edits.end(), [](const LogEdit& a, const LogEdit& b) { return a.line < b.line; });
     return edits;
 }
 
@@ -109,6 +112,29 @@ void clearAfterSave(Context& ctx) {
 
 }  // namespace
 
+StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::string_view stamp) {
+    // The journal is written under the save's lock, so that no other window's save or undo
+    // comes between the two; the lock goes before any message box can hold it open.
+    SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
+    const SaveResult result = saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp);
+    std::string reason;
+    const std::vector<JournalStamp> stamps = stampsOf(result.changed, stamp);
+    const bool recorded = result.outcome != SaveOutcome::Saved ||
+                          recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps, &reason);
+    lock.held.reset();
+    if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
+    StampOutcome outcome;
+    outcome.saved = result.outcome == SaveOutcome::Saved;
+    for (const JournalStamp& st : stamps) ++(st.field == 5 ? outcome.sent : outcome.received);
+    if (!outcome.saved) {
+        outcome.message = saveResultText(ctx, result);
+    } else if (!recorded) {
+        const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
+        outcome.message = failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal);
+    }
+    return outcome;
+}
+
 void Save_QSL_Marks(Context& ctx) {
     if (ctx.state.rowcount == 0) {
         Clear_Display(ctx);
@@ -119,35 +145,15 @@ void Save_QSL_Marks(Context& ctx) {
     }
     // Today's date at this moment: a program started before midnight stamps the new day.
     Make_Date_Stamp(ctx);
-    // The journal is written under the save's lock, so that no other window's save or undo
-    // comes between the two; the lock goes before any message box can hold it open.
-    SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
-    const SaveResult result =
-        saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, tickedRows(ctx), ctx.state.datestamp);
-    std::string reason;
-    const bool recorded =
-        result.outcome != SaveOutcome::Saved || recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
-                                                           stampsOf(result.changed, ctx.state.datestamp), &reason);
-    lock.held.reset();
-    if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
+    const StampOutcome outcome = stampLog(ctx, tickedRows(ctx), ctx.state.datestamp);
     // Failures keep the ticks and the display, so the operator can save again; Clear_Display
     // removes the ticks once the log holds the stamps.
-    if (result.outcome == SaveOutcome::Saved) {
+    if (outcome.saved) {
         clearAfterSave(ctx);
         showUndoState(ctx);
-        const std::vector<JournalStamp> stamps = stampsOf(result.changed, ctx.state.datestamp);
-        const auto sent =
-            std::count_if(stamps.begin(), stamps.end(), [](const JournalStamp& st) { return st.field == 5; });
-        ctx.win.announcement.say(savedText(
-            static_cast<int>(sent), static_cast<int>(stamps.size()) - static_cast<int>(sent), ctx.state.datestamp));
-        if (!recorded) {
-            const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
-            ctx.messages.information(failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal),
-                                     kErrorTitle);
-        }
-        return;
+        ctx.win.announcement.say(savedText(outcome.sent, outcome.received, ctx.state.datestamp));
     }
-    ctx.messages.information(saveResultText(ctx, result), kErrorTitle);
+    if (!outcome.message.empty()) ctx.messages.information(outcome.message, kErrorTitle);
 }
 
 void Error_Display(Context& ctx) { ctx.messages.information(kNothingToSave, kErrorTitle); }

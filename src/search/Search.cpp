@@ -1,5 +1,6 @@
 #include "search/Search.h"
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 #include <string>
@@ -38,6 +39,15 @@ std::string statusText(const SessionState& s) {
     return "call not in log";
 }
 
+// "Log Data", and while the grid shows a page of more QSOs, which of them.
+std::string headingText(const GridPages& pages) {
+    if (pages.count() <= 1) return std::string(kLogDataHeading);
+    const std::size_t first = static_cast<std::size_t>(pages.page) * kGridRows;
+    const std::size_t last = std::min(first + kGridRows, pages.rows.size());
+    return std::string(kLogDataHeading) + "  -  QSO " + std::to_string(first + 1) + "-" + std::to_string(last) +
+           " of " + std::to_string(pages.rows.size()) + "  (PgUp / PgDn)";
+}
+
 }  // namespace
 
 void Search_QSOs(Context& ctx) {
@@ -45,6 +55,7 @@ void Search_QSOs(Context& ctx) {
     MainControls& w = ctx.win;
     const std::shared_ptr<PollScan> kept = std::move(ctx.pollScan);
     ctx.pollScan.reset();
+    ctx.pages.clear();
     s.rowcount = 0;
     s.lineno = 1;
     const std::string call = s.inputtext;
@@ -82,6 +93,7 @@ void Search_QSOs(Context& ctx) {
         ctx.messages.information(failureText(kCannotReadLog, displayPath(ctx.logPath()), reason), kErrorTitle);
     }
 
+    w.Label17.caption = headingText(ctx.pages);
     if (s.foundcount == 0) w.userinfo.caption = statusText(s);
     if (w.userinfo.caption.starts_with("NO")) {
         w.Blinktimer.enabled = true;
@@ -89,53 +101,121 @@ void Search_QSOs(Context& ctx) {
         w.Blinktimer.enabled = false;
         w.userinfo.textColour = kBlack;
     }
+    // One notice for a search that shows more than the grid holds; the rows stay.
+    if (ctx.pages.count() > 1) Overflow_Display(ctx);
 }
 
 void Display_QSO(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
     const int r = s.rowcount;
-    assert(r >= 0 && r < kGridRows);
+    assert(r >= 0 && r <= kGridRows);
+    // Past the fifteenth row the QSO is counted and kept for the next pages.
+    const bool onGrid = r < kGridRows;
     const std::string& line = s.curline;
 
     std::string_view qsoTime = field(line, 3);
-    w.qsodate[r].caption = gridDateText(qsoTime);
-    w.qsotime[r].caption = gridTimeText(qsoTime);
-    w.QSLS[r].visible = true;
-    w.QSL[r].visible = true;
-    setState(w.QSLS[r], !field(line, 5).empty());
+    if (onGrid) {
+        w.qsodate[r].caption = gridDateText(qsoTime);
+        w.qsotime[r].caption = gridTimeText(qsoTime);
+        w.QSLS[r].visible = true;
+        w.QSL[r].visible = true;
+        setState(w.QSLS[r], !field(line, 5).empty());
+    }
     if (!field(line, 6).empty()) {
         ++s.confcount;
         w.DispConf.caption = countText(s.confcount, " confirmed");
         if (w.SelOpen.ticked) {
             // Counted but not shown: the next QSO goes into the same row.
-            w.qsodate[r].caption.clear();
-            w.qsotime[r].caption.clear();
-            w.QSL[r].visible = false;
-            w.QSLS[r].visible = false;
+            if (onGrid) {
+                w.qsodate[r].caption.clear();
+                w.qsotime[r].caption.clear();
+                w.QSL[r].visible = false;
+                w.QSLS[r].visible = false;
+            }
             ++s.foundcount;
             w.userinfo.caption = countText(s.foundcount, " QSO found");
             return;
         }
-        setState(w.QSL[r], true);
-    } else {
+        if (onGrid) setState(w.QSL[r], true);
+    } else if (onGrid) {
         setState(w.QSL[r], false);
     }
-    w.qsoband[r].caption = khzText(field(line, 7));
-    w.qsomode[r].caption = field(line, 10);
-    w.qsoindex[r].caption = std::to_string(s.lineno);
-    w.qsoline[r] = line;
+    if (onGrid) {
+        w.qsoband[r].caption = khzText(field(line, 7));
+        w.qsomode[r].caption = field(line, 10);
+        w.qsoindex[r].caption = std::to_string(s.lineno);
+        w.qsoline[r] = line;
+        ++s.rowcount;
+    }
+    ctx.pages.rows.push_back({s.lineno, line});
     ++s.foundcount;
     w.userinfo.caption = countText(s.foundcount, " QSO found");
-    ++s.rowcount;
     w.DispConf.caption = countText(s.confcount, " confirmed");
-    if (s.rowcount > kGridRows - 1) {
-        Overflow_Display(ctx);
-        Clear_Display(ctx);
-    }
 }
 
-void Overflow_Display(Context& ctx) { ctx.messages.information(kOverflow, kErrorTitle); }
+void showGridPage(Context& ctx, int page) {
+    GridPages& pages = ctx.pages;
+    MainControls& w = ctx.win;
+    SessionState& s = ctx.state;
+    if (pages.count() <= 1) return;
+    page = std::clamp(page, 0, pages.count() - 1);
+    if (page == pages.page) return;
+    // The ticks of the page shown wait by their line for the save.
+    const int first = pages.page * kGridRows;
+    for (int r = 0; r < std::clamp(s.rowcount, 0, kGridRows); ++r) {
+        const GridQso& qso = pages.rows[static_cast<std::size_t>(first + r)];
+        if (w.qslsflag[r].ticked || w.qslflag[r].ticked) {
+            pages.ticks[qso.lineno] = {w.qslsflag[r].ticked, w.qslflag[r].ticked, qso.line};
+        }
+    }
+    pages.page = page;
+    for (int r = 0; r < kGridRows; ++r) {
+        w.qslsflag[r].ticked = false;
+        w.qslflag[r].ticked = false;
+        for (Label* l : {&w.qsodate[r], &w.qsotime[r], &w.qsoband[r], &w.qsomode[r], &w.qsoindex[r]}) {
+            l->caption.clear();
+        }
+        w.qsoline[r].clear();
+        for (Label* l : {&w.QSL[r], &w.QSLS[r]}) {
+            l->backColour = kWhite;
+            l->caption.clear();
+            l->visible = false;
+        }
+    }
+    const std::size_t from = static_cast<std::size_t>(page) * kGridRows;
+    const std::size_t to = std::min(from + kGridRows, pages.rows.size());
+    int r = 0;
+    for (std::size_t i = from; i < to; ++i, ++r) {
+        const GridQso& qso = pages.rows[i];
+        const std::string_view qsoTime = field(qso.line, 3);
+        w.qsodate[r].caption = gridDateText(qsoTime);
+        w.qsotime[r].caption = gridTimeText(qsoTime);
+        w.QSLS[r].visible = true;
+        w.QSL[r].visible = true;
+        setState(w.QSLS[r], !field(qso.line, 5).empty());
+        setState(w.QSL[r], !field(qso.line, 6).empty());
+        w.qsoband[r].caption = khzText(field(qso.line, 7));
+        w.qsomode[r].caption = field(qso.line, 10);
+        w.qsoindex[r].caption = std::to_string(qso.lineno);
+        w.qsoline[r] = qso.line;
+        if (auto it = pages.ticks.find(qso.lineno); it != pages.ticks.end()) {
+            w.qslsflag[r].ticked = it->second.sent;
+            w.qslflag[r].ticked = it->second.received;
+            pages.ticks.erase(it);
+        }
+    }
+    s.rowcount = r;
+    w.Label17.caption = headingText(pages);
+}
+
+void Overflow_Display(Context& ctx) {
+    const GridPages& pages = ctx.pages;
+    std::string text(kOverflow);
+    text += "\n\nThe grid shows QSO 1-15 of " + std::to_string(pages.rows.size()) +
+            ". Page Down and Page Up show the others.";
+    ctx.messages.information(text, kErrorTitle);
+}
 
 void blinkTick(Context& ctx) {
     const HandlerScope running(ctx);

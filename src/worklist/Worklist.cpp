@@ -1,0 +1,90 @@
+#include "worklist/Worklist.h"
+
+namespace pelmar {
+
+namespace {
+
+bool unchanged(const FileStatus& a, const FileStatus& b) {
+    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs && a.device == b.device &&
+           a.file == b.file;
+}
+
+}  // namespace
+
+Worklist::Follow Worklist::follow(Files& files, const std::filesystem::path& log) {
+    const FileStatus now = files.status(log);
+    if (read_ && log == log_ && unchanged(now, seen_)) return Follow::Unchanged;
+    if (log != log_) ticks_.clear();
+    log_ = log;
+    const QsoTable::Read r = table_.read(files, log);
+    // What the read began with: a change during the read is seen at the next look.
+    seen_ = r.file.exists ? r.file : now;
+    read_ = true;
+    error_ = r.ok ? std::string() : r.error;
+    for (auto it = ticks_.begin(); it != ticks_.end();) {
+        Tick& t = it->second;
+        const QsoTable::Entry* e = table_.find(it->first);
+        if (e && table_.call(*e) == t.call && table_.when(*e) == t.when) {
+            t.sent = t.sent && !e->sent;
+            t.received = t.received && !e->received;
+        } else {
+            t.sent = t.received = false;
+        }
+        it = t.sent || t.received ? std::next(it) : ticks_.erase(it);
+    }
+    showAgain();
+    return r.ok ? Follow::Read : Follow::Failed;
+}
+
+void Worklist::setFilter(QsoFilter filter) {
+    filter_ = std::move(filter);
+    showAgain();
+}
+
+void Worklist::setOrder(QsoOrder order) {
+    order_ = order;
+    showAgain();
+}
+
+void Worklist::showAgain() { shown_ = table_.select(filter_, order_); }
+
+int Worklist::toggle(const std::vector<int>& rows, QsoColumn column) {
+    const bool sent = column == QsoColumn::Sent;
+    if (!sent && column != QsoColumn::Received) return 0;
+    std::vector<const QsoTable::Entry*> open;
+    bool allTicked = true;
+    for (int row : rows) {
+        if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) continue;
+        const QsoTable::Entry& e = table_.entry(shown_[row]);
+        if (sent ? e.sent : e.received) continue;  // the field holds a date already
+        open.push_back(&e);
+        const Tick* t = tickOf(e.line);
+        if (!t || !(sent ? t->sent : t->received)) allTicked = false;
+    }
+    for (const QsoTable::Entry* e : open) {
+        Tick& t = ticks_[e->line];
+        if (t.call.empty()) {
+            t.call = table_.call(*e);
+            t.when = table_.when(*e);
+        }
+        (sent ? t.sent : t.received) = !allTicked;
+        if (!t.sent && !t.received) ticks_.erase(e->line);
+    }
+    return static_cast<int>(open.size());
+}
+
+const Worklist::Tick* Worklist::tickOf(std::int32_t line) const {
+    auto it = ticks_.find(line);
+    return it == ticks_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint32_t> Worklist::tickedIndexes() const {
+    std::vector<std::uint32_t> indexes;
+    for (const auto& [line, tick] : ticks_) {
+        const QsoTable::Entry* e = table_.find(line);
+        if (e) indexes.push_back(static_cast<std::uint32_t>(e - &table_.entry(0)));
+    }
+    return indexes;
+}
+
+}  // namespace pelmar

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "worklist/engine/QsoFilter.h"
+#include "worklist/engine/QsoTable.h"
+
+namespace pelmar {
+
+// The worklist window's model: every QSO of the current log, read once and read again when
+// the log changes, the filter and order the operator chose, the rows shown, and the ticks
+// waiting for a save. It knows files, not windows; the commands turn what it holds into
+// saves and messages.
+class Worklist {
+public:
+    // A QSO's ticks, kept by its line number with what the QSO was, so that a log read
+    // again keeps them only on the same QSO.
+    struct Tick {
+        bool sent = false;
+        bool received = false;
+        std::string call;
+        std::string when;
+    };
+
+    enum class Follow { Unchanged, Read, Failed };
+
+    // Reads the log at `log` when it is not the one read or has changed since (size, time
+    // or file), as the poll tells a changed log. Ticks stay on the lines that still hold
+    // their QSO with the ticked field empty. Failed: see error(); the table then is what
+    // was read before the failure.
+    Follow follow(Files& files, const std::filesystem::path& log);
+    // Forgets the file read, so that the next follow reads it again.
+    void forget() { read_ = false; }
+    const std::string& error() const { return error_; }
+    const std::filesystem::path& log() const { return log_; }
+    bool isRead() const { return read_; }
+
+    const QsoTable& table() const { return table_; }
+    const QsoFilter& filter() const { return filter_; }
+    const QsoOrder& order() const { return order_; }
+    void setFilter(QsoFilter filter);
+    void setOrder(QsoOrder order);
+    // The table's indexes of the rows shown, in the order shown.
+    const std::vector<std::uint32_t>& shown() const { return shown_; }
+
+    // Ticks `column` (Sent or Received) on the shown rows given, where that field is empty;
+    // when every such row is ticked already, unticks them instead. The number of rows changed.
+    int toggle(const std::vector<int>& rows, QsoColumn column);
+    const Tick* tickOf(std::int32_t line) const;
+    const std::map<std::int32_t, Tick>& ticks() const { return ticks_; }
+    // The table's indexes of the ticked QSOs, in line order.
+    std::vector<std::uint32_t> tickedIndexes() const;
+    void clearTicks() { ticks_.clear(); }
+
+private:
+    void showAgain();
+
+    QsoTable table_;
+    std::filesystem::path log_;
+    FileStatus seen_;
+    bool read_ = false;
+    std::string error_;
+    QsoFilter filter_;
+    QsoOrder order_;
+    std::vector<std::uint32_t> shown_;
+    std::map<std::int32_t, Tick> ticks_;
+};
+
+}  // namespace pelmar
