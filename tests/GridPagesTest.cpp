@@ -3,8 +3,8 @@
 #include <set>
 
 #include "SearchSupport.h"
-#include "core/LogLine.h"
 #include "commands/Commands.h"
+#include "core/LogLine.h"
 #include "logfiles/Save.h"
 #include "search/Search.h"
 

@@ -23,9 +23,10 @@ struct GridTick {
 // The grid holds 15 rows; a search that shows more keeps them all here, and the grid
 // shows them 15 at a time. The ticks of the pages not shown wait here for the save.
 struct GridPages {
-    std::vector<GridQso> rows;  // every QSO the last search showed, in log order
-    int page = 0;               // the page shown, from 0
+    std::vector<GridQso> rows;               // every QSO the last search showed, in log order
+    int page = 0;                            // the page shown, from 0
     std::map<std::int32_t, GridTick> ticks;  // by line number; none of the page shown
+    bool quiet = false;                      // a search again of the call shown: no notice; clear() leaves it
 
     int count() const { return rows.empty() ? 0 : static_cast<int>((rows.size() + 14) / 15); }
     void clear() {

@@ -90,4 +90,16 @@ std::string unfinishedSaveText(const std::string& problem, const std::string& te
     return text;
 }
 
+std::string cardDateRefusedText(const std::string& typed) {
+    return "The card date \"" + typed +
+           "\" is no date. Write it as year-month-day, for example 2024-03-15, or leave it empty for today. "
+           "Nothing was saved.";
+}
+
+std::string worklistLineChangedText(std::int64_t line, const std::string& logPath) {
+    return "The log file has changed since the worklist read it: line " + std::to_string(line) +
+           " no longer holds the QSO that was ticked. Nothing was saved; the worklist shows the log as it is now.\n" +
+           logPath;
+}
+
 }  // namespace pelmar

@@ -80,6 +80,13 @@ inline constexpr std::string_view kNothingWasUndone = "\nNothing was undone.";
 inline constexpr std::string_view kUndoNotInJournal =
     "\nThe stamps were taken out of the log file; the next Undo Last Save only notes that.";
 
+// The worklist.
+inline constexpr std::string_view kWorklistTitle = "Worklist";
+// A card date that is no day of the calendar.
+std::string cardDateRefusedText(const std::string& typed);
+// A ticked QSO whose line the log no longer holds as the worklist read it.
+std::string worklistLineChangedText(std::int64_t line, const std::string& logPath);
+
 // The finishing of a save that was cut short: why it could not be finished, and the message
 // around that problem.
 std::string markerUnreadableText(const std::string& reason);

@@ -1,6 +1,7 @@
 #include "search/Poll.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/CountText.h"
 #include "core/Display.h"
 #include "core/HandlerScope.h"
+#include "core/LogLine.h"
 #include "core/Names.h"
 #include "search/LogPass.h"
 #include "search/PollScan.h"
@@ -36,14 +38,7 @@ void removeStrayTicks(Context& ctx) {
     }
 }
 
-}  // namespace
-
-void Poll(Context& ctx) {
-    // A modal box of the list fill, the search or another handler delivers ticks of its
-    // own; such a poll must neither start a second search nor change what the box's
-    // handler works on.
-    const HandlerScope running(ctx);
-    if (running.behindAnother()) return;
+void pollInput(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
     w.Line1.visible = w.ModDisplay.caption != kAllModes;
@@ -70,6 +65,57 @@ void Poll(Context& ctx) {
     w.stncall.tag = s.inputtext;
     Fill_ListSel(ctx);
     Search_QSOs(ctx);
+}
+
+}  // namespace
+
+void Poll(Context& ctx) {
+    // A modal box of the list fill, the search or another handler delivers ticks of its
+    // own; such a poll must neither start a second search nor change what the box's
+    // handler works on.
+    const HandlerScope running(ctx);
+    if (running.behindAnother()) return;
+    pollInput(ctx);
+}
+
+void searchAgain(Context& ctx) {
+    SessionState& s = ctx.state;
+    MainControls& w = ctx.win;
+    if (s.lastinput.empty()) return;
+    GridPages& pages = ctx.pages;
+    std::map<std::int32_t, GridTick> ticks = pages.ticks;
+    const std::size_t first = static_cast<std::size_t>(pages.page) * kGridRows;
+    for (int r = 0; r < std::clamp(s.rowcount, 0, kGridRows); ++r) {
+        if (first + r >= pages.rows.size() || !(w.qslsflag[r].ticked || w.qslflag[r].ticked)) continue;
+        const GridQso& qso = pages.rows[first + r];
+        ticks[qso.lineno] = {w.qslsflag[r].ticked, w.qslflag[r].ticked, qso.line};
+    }
+    const int page = pages.page;
+    s.lastinput.clear();
+    pages.quiet = true;  // the operator saw the notice for this call
+    pollInput(ctx);
+    pages.quiet = false;
+    // A tick stays where its line is still shown with that field empty.
+    for (const GridQso& qso : pages.rows) {
+        auto it = ticks.find(qso.lineno);
+        if (it == ticks.end()) continue;
+        GridTick tick = it->second;
+        tick.sent = tick.sent && field(qso.line, 5).empty();
+        tick.received = tick.received && field(qso.line, 6).empty();
+        tick.line = qso.line;
+        if (tick.sent || tick.received) pages.ticks[qso.lineno] = tick;
+    }
+    if (page > 0 && page < pages.count()) {
+        showGridPage(ctx, page);
+        return;
+    }
+    for (int r = 0; r < std::clamp(s.rowcount, 0, kGridRows); ++r) {
+        auto it = pages.ticks.find(pages.rows[static_cast<std::size_t>(r)].lineno);
+        if (it == pages.ticks.end()) continue;
+        w.qslsflag[r].ticked = it->second.sent;
+        w.qslflag[r].ticked = it->second.received;
+        pages.ticks.erase(it);
+    }
 }
 
 void Convert_To_BigLetters(Context& ctx) {

@@ -8,6 +8,10 @@ struct Context;
 // the "Selected" list and the search. A poll with unchanged input reads no file; a poll
 // delivered while another handler runs (behind a modal box) does nothing. Cannot fail.
 void Poll(Context& ctx);
+// Searches the shown call again at once, as the log now is, after another window saved:
+// the page shown and the ticks whose field is still empty stay, and the notice is not
+// shown again. Nothing when no call is shown.
+void searchAgain(Context& ctx);
 // Upper-cases a to z of `inputtext`; every other byte stays.
 void Convert_To_BigLetters(Context& ctx);
 // Fills the "Selected" list with the calls that begin with `inputtext`; Autoselect. Leaves

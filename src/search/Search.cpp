@@ -102,7 +102,7 @@ void Search_QSOs(Context& ctx) {
         w.userinfo.textColour = kBlack;
     }
     // One notice for a search that shows more than the grid holds; the rows stay.
-    if (ctx.pages.count() > 1) Overflow_Display(ctx);
+    if (ctx.pages.count() > 1 && !ctx.pages.quiet) Overflow_Display(ctx);
 }
 
 void Display_QSO(Context& ctx) {

@@ -14,6 +14,7 @@ bool unchanged(const FileStatus& a, const FileStatus& b) {
 Worklist::Follow Worklist::follow(Files& files, const std::filesystem::path& log) {
     const FileStatus now = files.status(log);
     if (read_ && log == log_ && unchanged(now, seen_)) return Follow::Unchanged;
+    dropped_.clear();
     if (log != log_) ticks_.clear();
     log_ = log;
     const QsoTable::Read r = table_.read(files, log);
@@ -24,7 +25,9 @@ Worklist::Follow Worklist::follow(Files& files, const std::filesystem::path& log
     for (auto it = ticks_.begin(); it != ticks_.end();) {
         Tick& t = it->second;
         const QsoTable::Entry* e = table_.find(it->first);
-        if (e && table_.call(*e) == t.call && table_.when(*e) == t.when) {
+        const bool same = e && table_.call(*e) == t.call && table_.when(*e) == t.when;
+        if (!same || (t.sent && e->sent) || (t.received && e->received)) dropped_.push_back(it->first);
+        if (same) {
             t.sent = t.sent && !e->sent;
             t.received = t.received && !e->received;
         } else {

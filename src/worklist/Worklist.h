@@ -37,6 +37,8 @@ public:
     // Forgets the file read, so that the next follow reads it again.
     void forget() { read_ = false; }
     const std::string& error() const { return error_; }
+    // The lines whose ticks the last read dropped: their QSO changed or its field is filled.
+    const std::vector<std::int32_t>& droppedTicks() const { return dropped_; }
     const std::filesystem::path& log() const { return log_; }
     bool isRead() const { return read_; }
 
@@ -69,6 +71,7 @@ private:
     QsoOrder order_;
     std::vector<std::uint32_t> shown_;
     std::map<std::int32_t, Tick> ticks_;
+    std::vector<std::int32_t> dropped_;
 };
 
 }  // namespace pelmar

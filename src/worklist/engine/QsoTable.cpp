@@ -119,7 +119,8 @@ QsoTable::Read QsoTable::read(Files& files, const std::filesystem::path& path) {
         }
         Entry e;
         e.offset = reader.lineStart();
-        e.length = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), std::numeric_limits<std::uint32_t>::max()));
+        e.length =
+            static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), std::numeric_limits<std::uint32_t>::max()));
         e.line = static_cast<std::int32_t>(line);
         e.text = static_cast<std::uint32_t>(pool_.size());
         const std::string_view call = f.call.substr(0, std::min<std::size_t>(f.call.size(), 65535));

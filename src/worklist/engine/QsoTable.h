@@ -34,9 +34,9 @@ public:
 
     // What a read found.
     struct Read {
-        bool ok = false;     // false: see error; the QSOs read before a failure are kept
-        std::string error;   // the system's reason
-        FileStatus file;     // the file as it was when the read began
+        bool ok = false;         // false: see error; the QSOs read before a failure are kept
+        std::string error;       // the system's reason
+        FileStatus file;         // the file as it was when the read began
         std::int64_t lines = 0;  // lines of the file read
     };
 
