@@ -16,12 +16,12 @@ using testing::writeFile;
 
 // A small log of a QSL session: line 2 is no QSO, line 4 has a CR alone as its end.
 const std::vector<std::string> kLog = {
-    qso("DL1AA", "202401051200", "", "", "14074000", "FT8"),                  // 1: open
-    "U;",                                                                      // 2: no call
-    qso("DL1AB", "202401061300", "20240110", "", "7074000", "CW"),            // 3: sent
-    qso("G4XYZ", "202402011400", "", "20240205", "14200000", "SSB"),          // 4: received, not answered
-    qso("DL1AA", "202403011500", "20240302", "20240310", "3573000", "FT8"),   // 5: confirmed
-    qso("K1ABC", "202312241600", "", "", "144300000", "SSB"),                 // 6: open, 2m
+    qso("DL1AA", "202401051200", "", "", "14074000", "FT8"),                 // 1: open
+    "U;",                                                                    // 2: no call
+    qso("DL1AB", "202401061300", "20240110", "", "7074000", "CW"),           // 3: sent
+    qso("G4XYZ", "202402011400", "", "20240205", "14200000", "SSB"),         // 4: received, not answered
+    qso("DL1AA", "202403011500", "20240302", "20240310", "3573000", "FT8"),  // 5: confirmed
+    qso("K1ABC", "202312241600", "", "", "144300000", "SSB"),                // 6: open, 2m
 };
 
 std::string logBytes() {
@@ -100,8 +100,16 @@ TEST(WorklistTable, FiltersWhatASessionAsks) {
         {"band20m", with([](QsoFilter& f) { f.band = 4; }), {1, 4}},
         {"mode", with([](QsoFilter& f) { f.mode = "FT8"; }), {1, 5}},
         {"unknownMode", with([](QsoFilter& f) { f.mode = "RTTY"; }), {}},
-        {"calls", with([](QsoFilter& f) { f.calls = {"K1ABC", "G4XYZ"}; }), {4, 6}},
-        {"lines", with([](QsoFilter& f) { f.lines = {6, 2, 3}; }), {3, 6}},
+        {"calls",
+         with([](QsoFilter& f) {
+             f.calls = {"K1ABC", "G4XYZ"};
+         }),
+         {4, 6}},
+        {"lines",
+         with([](QsoFilter& f) {
+             f.lines = {6, 2, 3};
+         }),
+         {3, 6}},
         {"notSentOnPrefix", with([](QsoFilter& f) { f.need = QslNeed::NotSent, f.call = "DL"; }), {1}},
     };
     WorklistHarness h;
@@ -150,7 +158,7 @@ TEST(CardDate, OnlyDaysOfTheCalendar) {
         const char* stamp;  // null: refused
     };
     const std::vector<Case> cases = {
-        {"2024-03-15", "20240315"}, {"20240315", "20240315"}, {"15.03.2024", "20240315"},
+        {"2024-03-15", "20240315"},   {"20240315", "20240315"},   {"15.03.2024", "20240315"},
         {" 2024-02-29 ", "20240229"}, {"2000-02-29", "20000229"}, {"1900-02-29", nullptr},
         {"2023-02-29", nullptr},      {"2024-04-31", nullptr},    {"2024-13-01", nullptr},
         {"2024-00-10", nullptr},      {"2024-1-5", nullptr},      {"24-03-15", nullptr},

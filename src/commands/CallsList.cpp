@@ -7,7 +7,7 @@ namespace pelmar {
 
 void Callslist_Click(Context& ctx) {
     Clear_Display(ctx);
-    ctx.win.inputfield.text = ctx.win.callslist.selectedText();
+    ctx.win.inputfield.setText(std::string(ctx.win.callslist.selectedText()));
 }
 
 }  // namespace pelmar

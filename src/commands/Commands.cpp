@@ -8,6 +8,7 @@
 #include "core/SpokenText.h"
 #include "logfiles/Save.h"
 #include "logfiles/Undo.h"
+#include "search/Search.h"
 
 namespace pelmar {
 
@@ -65,6 +66,10 @@ void ClearButton_Click(Context& ctx) {
 void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
 
 void UndoLastSave_Click(Context& ctx) { undoLastSave(ctx); }
+
+void GridPageDown_Key(Context& ctx) { showGridPage(ctx, ctx.pages.page + 1); }
+
+void GridPageUp_Key(Context& ctx) { showGridPage(ctx, ctx.pages.page - 1); }
 
 bool Last_Call_Before_Exit(Context& ctx) { return ctx.messages.askYesNo(kExitQuestion, kExitTitle); }
 

@@ -1,7 +1,9 @@
 #include "commands/WorklistCommands.h"
 
+#include "core/BandTable.h"
 #include "core/Context.h"
 #include "core/Messages.h"
+#include "core/Names.h"
 #include "logfiles/DateStamp.h"
 #include "logfiles/Save.h"
 #include "logfiles/Undo.h"
@@ -37,6 +39,16 @@ Worklist::Follow followLog(Context& ctx, Worklist& list, bool report) {
     }
     return follow;
 }
+
+bool logChanged(Context& ctx, const Worklist& list) { return list.stale(ctx.files, ctx.logPath()); }
+
+std::vector<std::string> bandChoices() {
+    std::vector<std::string> choices = {std::string(kAllBands)};
+    for (int i = 0; i < BandTable::kCount; ++i) choices.emplace_back(BandTable::name(i));
+    return choices;
+}
+
+std::string allModesChoice() { return std::string(kAllModes); }
 
 std::string todayCardDate(Context& ctx) {
     Make_Date_Stamp(ctx);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "worklist/Worklist.h"
+#include "worklist/engine/CardDate.h"
 
 namespace pelmar {
 
@@ -17,6 +18,14 @@ struct Context;
 // Reads the current log into the worklist when it is not read yet or has changed since.
 // A log that cannot be read is reported when `report` is set; the table keeps what was read.
 Worklist::Follow followLog(Context& ctx, Worklist& list, bool report);
+
+// Whether the worklist must read the current log: it read another, or the log changed.
+bool logChanged(Context& ctx, const Worklist& list);
+
+// The choices of the band filter, "All Bands" first, then the bands in menu order; and the
+// first choice of the mode filter.
+std::vector<std::string> bandChoices();
+std::string allModesChoice();
 
 // The card date the worklist offers: today, as YYYY-MM-DD.
 std::string todayCardDate(Context& ctx);

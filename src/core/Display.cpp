@@ -8,7 +8,7 @@ namespace pelmar {
 void Clear_Display(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
-    if (s.keepinput == 0) w.inputfield.text.clear();
+    if (s.keepinput == 0) w.inputfield.setText({});
     s.keepinput = 0;
     w.stncall.caption.clear();
     w.stncall.tag.clear();

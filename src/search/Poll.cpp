@@ -183,7 +183,13 @@ void Fill_ListSel(Context& ctx) {
     w.anz.caption = s.selcount == 1 ? std::string("1 Entry") : countText(s.selcount, " Entries");
     // The caption keeps the number of lines; selcount 1 now says "one call".
     if (s.selcount > 1 && oneCall) s.selcount = 1;
-    if (s.selcount == 1 && w.AutoSelOn.ticked) w.inputfield.text = w.ListSel.item(0);
+    // Like any completion, the characters it adds stand selected, so that the next key typed
+    // replaces them instead of following them.
+    if (s.selcount == 1 && w.AutoSelOn.ticked) {
+        const std::string call(w.ListSel.item(0));
+        const std::size_t typed = static_cast<std::size_t>(s.inputlen);
+        if (w.inputfield.text != call) w.inputfield.complete(call, typed);
+    }
 }
 
 }  // namespace pelmar

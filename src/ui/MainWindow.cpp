@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QWheelEvent>
 #include <variant>
 
 #include "commands/Commands.h"
@@ -28,6 +30,7 @@
 #include "ui/ListBoxModel.h"
 #include "ui/WindowFlags.h"
 #include "ui/WindowFrame.h"
+#include "ui/WorklistWindow.h"
 
 namespace pelmar::ui {
 
@@ -62,6 +65,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     controls_ = buildControls(design, inner_);
     setCentralWidget(inner_);
     buildMenus();
+    addWorklistEntry();
     addFolderChoice();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     bindControls();
@@ -76,6 +80,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     announcer_ = new Announcer(this, input_);
     addKeyCommands();
     keepKeyboardFlow();
+    keepGridPaging();
     input_->setFocus();
     refresh();
     adjustSize();
@@ -88,6 +93,7 @@ MainWindow::~MainWindow() {
     delete autorInfo_.data();
     delete limits_.data();
     delete backupFiles_.data();
+    delete worklist_.data();
 }
 
 void MainWindow::handle(const std::function<void()>& procedure) {
@@ -137,7 +143,7 @@ void MainWindow::bindControls() {
                    b.member);
     }
     connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        handle([&] { ctx_.win.inputfield.text = utf8ToCp1252(text.toStdString()); });
+        handle([&] { ctx_.win.inputfield.setText(utf8ToCp1252(text.toStdString())); });
     });
 }
 
@@ -313,6 +319,73 @@ void MainWindow::addFolderChoice() {
     designControl<QWidget>(controls_, "Label19")->setToolTip(shownPath(ctx_.appFolder));
 }
 
+// Not of the window's design either: the worklist, every QSO of the log in one table, beside
+// the other commands on the log's stamps.
+void MainWindow::addWorklistEntry() {
+    QMenu* dataMenu = actions_.value("Data")->menu();
+    QAction* open = dataMenu->addAction(QString::fromUtf8("Worklist\u2026"));
+    open->setObjectName("Worklist");
+    open->setShortcut(QKeySequence(Qt::Key_F7));
+    actions_.insert("Worklist", open);
+    connect(open, &QAction::triggered, this, [this] { openWorklist(); });
+}
+
+WorklistWindow* MainWindow::worklist() const { return worklist_; }
+
+WorklistWindow* MainWindow::openWorklist(const QsoFilter* filter) {
+    if (!worklist_) {
+        worklist_ = new WorklistWindow(ctx_, [this] { refresh(); });
+        worklist_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (filter) {
+        worklist_->openWith(*filter);
+    } else {
+        worklist_->show();
+        worklist_->raise();
+        worklist_->activateWindow();
+    }
+    return worklist_;
+}
+
+// The grid shows 15 QSOs of a longer search at a time: Page Down and Page Up turn the page
+// from the input box and from the grid's tick boxes, as the wheel does over the grid.
+void MainWindow::keepGridPaging() {
+    input_->installEventFilter(this);
+    inner_->installEventFilter(this);
+    for (int r = 0; r < kGridRows; ++r) {
+        for (const char* array : {"qslflag", "qslsflag"}) controls_.value(indexed(array, r))->installEventFilter(this);
+    }
+    auto inInner = [this](const QString& name) {
+        const QWidget* w = controls_.value(name);
+        return QRect(w->mapTo(inner_, QPoint(0, 0)), w->size());
+    };
+    grid_ = inInner("qslsflag[0]").united(inInner(indexed("qsoindex", kGridRows - 1)));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched != inner_) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+            const bool down = key->key() == Qt::Key_PageDown;
+            handle([this, down] { down ? GridPageDown_Key(ctx_) : GridPageUp_Key(ctx_); });
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel && watched == inner_) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (grid_.contains(wheel->position().toPoint())) {
+            wheelTurned_ += wheel->angleDelta().y();
+            while (wheelTurned_ <= -120 || wheelTurned_ >= 120) {
+                const bool down = wheelTurned_ < 0;
+                wheelTurned_ += down ? 120 : -120;
+                handle([this, down] { down ? GridPageDown_Key(ctx_) : GridPageUp_Key(ctx_); });
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 // At most one window of each kind: showing an open one brings it to the front.
 void MainWindow::showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create) {
     if (!window) {
@@ -349,6 +422,8 @@ void MainWindow::refresh() {
     refreshMenus();
     refreshTimers();
     refreshAccessible();
+    // A save of either window, or of the logging program, shows in the worklist at once.
+    if (worklist_) worklist_->follow();
 }
 
 void MainWindow::refreshInput() {
@@ -356,6 +431,12 @@ void MainWindow::refreshInput() {
     if (model == inputShown_) return;
     inputShown_ = model;
     const QString text = fromModel(model);
+    if (inputModel_->hasCompletion()) {
+        // A completion: the characters it added stand selected for the next key to replace.
+        input_->setText(text);
+        input_->setSelection(static_cast<int>(inputModel_->selStart), static_cast<int>(inputModel_->selLength));
+        return;
+    }
     if (input_->text() == text) return;  // the model took what was typed
     // Only a character the log's code page cannot hold was replaced: keep the cursor.
     const bool sameLength = input_->text().size() == text.size();

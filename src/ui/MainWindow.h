@@ -20,6 +20,7 @@ struct MenuItem;
 struct TextBox;
 struct Timer;
 class SortedListBox;
+struct QsoFilter;
 }  // namespace pelmar
 
 class QAction;
@@ -32,6 +33,7 @@ namespace pelmar::ui {
 
 class Announcer;
 class DesignLabel;
+class WorklistWindow;
 
 class ListBoxModel;
 
@@ -61,6 +63,11 @@ public:
     DesignWindow* limits() const { return limits_; }
     DesignWindow* backupFiles() const { return backupFiles_; }
     Announcer* announcer() const { return announcer_; }
+    WorklistWindow* worklist() const;
+
+    // "Data" / "Worklist": opens the worklist, or brings it to the front; with a filter, it
+    // shows only the QSOs of that filter (line numbers, calls, a QSL need ...).
+    WorklistWindow* openWorklist(const QsoFilter* filter = nullptr);
 
 signals:
     // "Data" / "Choose folder…": the operator wants to work in another folder.
@@ -68,6 +75,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Page Down and Page Up in the input box and on the grid, the wheel over the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct LabelBinding {
@@ -115,6 +124,8 @@ private:
     void addFolderChoice();
     void addKeyCommands();
     void openMenu(QAction* menu);
+    void addWorklistEntry();
+    void keepGridPaging();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();
     void refreshLists();
@@ -146,6 +157,9 @@ private:
     QPointer<DesignWindow> autorInfo_;
     QPointer<DesignWindow> limits_;
     QPointer<DesignWindow> backupFiles_;
+    QPointer<WorklistWindow> worklist_;
+    QRect grid_;           // where the grid lies in the inner area
+    int wheelTurned_ = 0;  // the wheel's turn over the grid not yet a page
 };
 
 }  // namespace pelmar::ui

@@ -1,5 +1,8 @@
 #include "worklist/Worklist.h"
 
+#include "core/BandTable.h"
+#include "core/LogLine.h"
+
 namespace pelmar {
 
 namespace {
@@ -10,6 +13,10 @@ bool unchanged(const FileStatus& a, const FileStatus& b) {
 }
 
 }  // namespace
+
+bool Worklist::stale(Files& files, const std::filesystem::path& log) const {
+    return !read_ || log != log_ || !unchanged(files.status(log), seen_);
+}
 
 Worklist::Follow Worklist::follow(Files& files, const std::filesystem::path& log) {
     const FileStatus now = files.status(log);
@@ -74,6 +81,34 @@ int Worklist::toggle(const std::vector<int>& rows, QsoColumn column) {
         if (!t.sent && !t.received) ticks_.erase(e->line);
     }
     return static_cast<int>(open.size());
+}
+
+std::string Worklist::cellText(std::size_t row, QsoColumn column) const {
+    const QsoTable::Entry& e = table_.entry(shown_.at(row));
+    switch (column) {
+        case QsoColumn::Call: return std::string(table_.call(e));
+        case QsoColumn::Date: return gridDateText(table_.when(e));
+        case QsoColumn::Time: return std::string(gridTimeText(table_.when(e)));
+        case QsoColumn::Band: return e.band < 0 ? std::string() : std::string(BandTable::name(e.band));
+        case QsoColumn::Khz: return std::string(table_.khz(e));
+        case QsoColumn::Mode: return std::string(table_.mode(e));
+        case QsoColumn::Line: return std::to_string(e.line);
+        case QsoColumn::Sent: return e.sent ? "Y" : "N";
+        case QsoColumn::Received: return e.received ? "Y" : "N";
+    }
+    return {};
+}
+
+bool Worklist::open(std::size_t row, QsoColumn column) const {
+    const QsoTable::Entry& e = table_.entry(shown_.at(row));
+    if (column == QsoColumn::Sent) return !e.sent;
+    if (column == QsoColumn::Received) return !e.received;
+    return false;
+}
+
+bool Worklist::ticked(std::size_t row, QsoColumn column) const {
+    const Tick* t = tickOf(table_.entry(shown_.at(row)).line);
+    return t && (column == QsoColumn::Sent ? t->sent : column == QsoColumn::Received && t->received);
 }
 
 const Worklist::Tick* Worklist::tickOf(std::int32_t line) const {

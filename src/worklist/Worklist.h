@@ -34,6 +34,8 @@ public:
     // their QSO with the ticked field empty. Failed: see error(); the table then is what
     // was read before the failure.
     Follow follow(Files& files, const std::filesystem::path& log);
+    // Whether follow would read the log: it is not the one read, or it changed since.
+    bool stale(Files& files, const std::filesystem::path& log) const;
     // Forgets the file read, so that the next follow reads it again.
     void forget() { read_ = false; }
     const std::string& error() const { return error_; }
@@ -49,6 +51,13 @@ public:
     void setOrder(QsoOrder order);
     // The table's indexes of the rows shown, in the order shown.
     const std::vector<std::uint32_t>& shown() const { return shown_; }
+
+    // The text a shown row shows in a column, in the log's bytes: the date and time as the
+    // grid shows them, the band's name, "Y" or "N" for a QSL field.
+    std::string cellText(std::size_t row, QsoColumn column) const;
+    // Whether a shown row's field of the Sent or Received column is empty, and ticked.
+    bool open(std::size_t row, QsoColumn column) const;
+    bool ticked(std::size_t row, QsoColumn column) const;
 
     // Ticks `column` (Sent or Received) on the shown rows given, where that field is empty;
     // when every such row is ticked already, unticks them instead. The number of rows changed.
