@@ -7,7 +7,8 @@ namespace pelmar::ui {
 
 namespace {
 
-const char* const kHeadings[kQsoColumns] = {"Call", "Date", "Time UTC", "Band", "kHz", "Mode", "Line", "Sent", "Received"};
+const char* const kHeadings[kQsoColumns] = {"Call", "Date", "Time UTC", "Band",    "kHz",
+                                            "Mode", "Line", "Sent",     "Received"};
 
 QString fromLog(std::string_view text) { return QString::fromStdString(cp1252ToUtf8(text)); }
 
@@ -82,7 +83,8 @@ void WorklistTableModel::change(const std::function<void()>& how) {
 void WorklistTableModel::ticksChanged(int firstRow, int lastRow) {
     if (firstRow > lastRow) return;
     emit dataChanged(index(firstRow, static_cast<int>(QsoColumn::Sent)),
-                     index(lastRow, static_cast<int>(QsoColumn::Received)), {Qt::CheckStateRole, Qt::AccessibleTextRole});
+                     index(lastRow, static_cast<int>(QsoColumn::Received)),
+                     {Qt::CheckStateRole, Qt::AccessibleTextRole});
 }
 
 }  // namespace pelmar::ui
