@@ -33,9 +33,7 @@ const Label& stateLabel(const MainControls& w, int row, QslColumn column) {
     return column == QslColumn::Sent ? w.QSLS[row] : w.QSL[row];
 }
 
-std::string_view columnName(QslColumn column) {
-    return column == QslColumn::Sent ? "QSL sent" : "QSL received";
-}
+std::string_view columnName(QslColumn column) { return column == QslColumn::Sent ? "QSL sent" : "QSL received"; }
 
 std::string_view stateWords(QslColumn column, bool set) {
     if (column == QslColumn::Sent) return set ? "already sent" : "not yet sent";

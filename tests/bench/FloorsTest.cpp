@@ -20,7 +20,8 @@ using testing::writeFile;
 std::string logOf(std::size_t bytes, const std::string& ending) {
     std::string log;
     for (int i = 0; log.size() < bytes; ++i) {
-        log += "DL0PEL;K" + std::to_string(i % 977) + "ABC;20240101;" + std::string(static_cast<std::size_t>(i % 40), 'x') + ending;
+        log += "DL0PEL;K" + std::to_string(i % 977) + "ABC;20240101;" +
+               std::string(static_cast<std::size_t>(i % 40), 'x') + ending;
         if (i == 2000) log += "DL0PEL;LONG;" + std::string(300000, 'y') + ending;
     }
     return log;

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "UiSupport.h"
+#include "ui/Announcer.h"
+#include "ui/DesignWindow.h"
+
+namespace pelmar {
+namespace {
+
+using testing::UiHarness;
+
+QAccessibleInterface* accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+QString nameOf(QObject* o) { return accessible(o)->text(QAccessible::Name); }
+QString descriptionOf(QObject* o) { return accessible(o)->text(QAccessible::Description); }
+
+bool searched(const UiHarness& h, const std::string& status) {
+    return QTest::qWaitFor([&] { return h.ctx.win.userinfo.caption == status; }, 2000);
+}
+
+// What the announcer said last, once the model has said something new.
+QString spokenAfter(UiHarness& h, std::uint64_t said) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.ctx.win.announcement.said > said; }, 3000));
+    return h.window->announcer()->words();
+}
+
+// Every control that takes the focus, in every window, has a name a screen reader can say.
+TEST(Accessibility, EveryFocusableControlNamed) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    h.window->menuItem("ShowBackup")->trigger();
+    h.window->menuItem("Appl_Ident")->trigger();
+    h.window->menuItem("Remark")->trigger();
+    const std::vector<QWidget*> windows = {h.window.get(), h.window->backupFiles(), h.window->autorInfo(),
+                                           h.window->limits()};
+    for (QWidget* window : windows) {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_FALSE(nameOf(window).trimmed().isEmpty());
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus || qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w)) continue;
+            if (w->focusProxy() || !w->parentWidget() || w->parentWidget()->inherits("QAbstractScrollArea")) continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_FALSE(nameOf(w).trimmed().isEmpty());
+        }
+    }
+    // The menu bar's items too, but for the blank spacer, which the keys pass by.
+    for (QAction* a : h.window->menuBar()->actions()) {
+        if (a->objectName() == "dummy") {
+            EXPECT_FALSE(a->isEnabled());
+            continue;
+        }
+        EXPECT_FALSE(a->text().trimmed().isEmpty()) << a->objectName().toStdString();
+    }
+    for (const char* name : {"inputfield", "callslist", "ListSel", "ListOfLogfiles"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(nameOf(h.control(name)).isEmpty());
+    }
+    EXPECT_EQ(nameOf(h.input()), "Call sign");
+    EXPECT_EQ(nameOf(h.control("callslist")), "List of Calls");
+}
+
+// The grid's boxes are named from the rows they stand in, and follow the model after a
+// search, a save and a new search.
+TEST(Accessibility, SearchedGridNamesItsQsos) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    EXPECT_EQ(nameOf(h.control("qslflag[0]")), "QSL received, row 1 empty");
+    testing::typeText(h.input(), "q1abc");
+    ASSERT_TRUE(searched(h, " 2 QSO found"));
+    EXPECT_EQ(nameOf(h.control("qslflag[0]")),
+              "QSL received, Q1ABC, 08.01.2024, 10:24, 18151 kHz, PSK31, line 1, not yet received");
+    EXPECT_EQ(nameOf(h.control("qslsflag[0]")),
+              "QSL sent, Q1ABC, 08.01.2024, 10:24, 18151 kHz, PSK31, line 1, already sent");
+    EXPECT_EQ(nameOf(h.control("qslflag[1]")),
+              "QSL received, Q1ABC, 21.01.2024, 19:55, 14150 kHz, SSB, line 3, already received");
+    EXPECT_EQ(nameOf(h.control("qslsflag[2]")), "QSL sent, row 3 empty");
+    // A box whose field is set says why it cannot be ticked; the others say nothing more.
+    EXPECT_TRUE(descriptionOf(h.control("qslflag[1]")).contains("cannot be ticked"));
+    EXPECT_TRUE(descriptionOf(h.control("qslsflag[0]")).contains("cannot be ticked"));
+    EXPECT_TRUE(descriptionOf(h.control("qslflag[0]")).isEmpty());
+
+    // Saved, the grid is empty again, and so are the names.
+    QTest::mouseClick(h.control("qslflag[0]"), Qt::LeftButton);
+    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(nameOf(h.control("qslflag[0]")), "QSL received, row 1 empty");
+    testing::typeText(h.input(), "q1abc");
+    ASSERT_TRUE(searched(h, " 2 QSO found"));
+    EXPECT_TRUE(nameOf(h.control("qslflag[0]")).endsWith("line 1, already received"));
+}
+
+// One announcement for each result, in the program's words: a search once it has settled
+// (not the passing results of a call being typed), a save, an undo, a filter that left
+// nothing to search, a tick taken back.
+TEST(Accessibility, EachResultAnnounced) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    std::vector<std::string> said;
+    std::uint64_t count = 0;
+    auto record = [&] {
+        if (h.ctx.win.announcement.said != count) said.push_back(h.ctx.win.announcement.text);
+        count = h.ctx.win.announcement.said;
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, record);
+    watch.start(10);
+
+    // Typed at the pace of a fast typist: every key is polled, only the end is spoken.
+    for (QChar c : QString("q1abc")) {
+        testing::typeText(h.input(), QString(c));
+        QTest::qWait(210);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 2000));
+    QTest::qWait(700);
+    EXPECT_EQ(said, (std::vector<std::string>{"Q1ABC: 2 QSO found, 1 confirmed"}));
+    // Spoken while the input box has the focus: it is the box's description.
+    EXPECT_EQ(descriptionOf(h.input()), "Q1ABC: 2 QSO found, 1 confirmed");
+
+    said.clear();
+    QTest::mouseClick(h.control("qslflag[1]"), Qt::LeftButton);  // its QSL is received already
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 2000));
+    EXPECT_EQ(said, (std::vector<std::string>{"Not ticked: already received on line 3."}));
+
+    said.clear();
+    QTest::mouseClick(h.control("qslflag[0]"), Qt::LeftButton);
+    QTest::keyClick(h.window.get(), Qt::Key_S, Qt::ControlModifier);
+    record();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Saved: 1 QSL received stamped ", 0), 0u) << said[0];
+    EXPECT_TRUE(descriptionOf(h.input()).isEmpty());  // the display was cleared, and with it the result
+
+    said.clear();
+    QTest::keyClick(h.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    record();
+    EXPECT_EQ(said, (std::vector<std::string>{"Last save undone: 1 stamp taken back."}));
+
+    said.clear();
+    h.window->menuItem("band[5]")->trigger();  // no call selected in the List of Calls
+    record();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Filter 20m.", 0), 0u) << said[0];
+    watch.stop();
+
+    // Where the focus is not in the input box, a notification speaks, and reads as one.
+    h.control("qslflag[3]")->setFocus();
+    const std::uint64_t before = h.ctx.win.announcement.said;
+    QTest::keyClick(h.window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(spokenAfter(h, before), "Screen cleared.");
+    QAccessibleInterface* notification = accessible(h.window->announcer());
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    EXPECT_EQ(notification->text(QAccessible::Name), "Screen cleared.");
+}
+
+// Every command on a key; Alt with a letter never types into the call box.
+TEST(Accessibility, ShortcutsAct) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    QWidget* input = h.input();
+    testing::typeText(input, "q1abc");
+    ASSERT_TRUE(searched(h, " 2 QSO found"));
+
+    QTest::keyClick(input, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(h.input()->text(), "q1abc");
+
+    // Ctrl+L clears the screen; Ctrl+S with nothing shown says so; Ctrl+Z asks about the undo.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(h.input()->text(), "");
+    h.messages.shown.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text, "Wrong selection, nothing to save!");
+    testing::typeText(h.input(), "q1abc");
+    ASSERT_TRUE(searched(h, " 2 QSO found"));
+    QTest::mouseClick(h.control("qslflag[0]"), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), h.input());
+    h.messages.shown.clear();
+    h.messages.answerYes = false;
+    QTest::keyClick(h.input(), Qt::Key_Z, Qt::ControlModifier);  // not the box's own undo
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_TRUE(h.messages.shown[0].question);
+
+    // The log-file list opens with the focus in it; Alt+L again closes it.
+    QTest::keyClick(h.input(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), h.control("ListOfLogfiles"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_FALSE(h.control("ListOfLogfiles")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), h.input());
+
+    // Alt+D opens the Data menu at its first item; from there the arrow keys go on to
+    // "Select Logfile" and "Select Band", past the blank spacer.
+    QTest::keyClick(h.input(), Qt::Key_D, Qt::AltModifier);
+    QMenu* dataMenu = h.window->menuItem("Data")->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dataMenu->isVisible(); }, 1000));
+    EXPECT_EQ(dataMenu->activeAction(), h.window->menuItem("ShowBackup"));
+    QTest::keyClick(dataMenu, Qt::Key_Right);
+    QTest::keyClick(h.window->menuBar(), Qt::Key_Right);
+    EXPECT_EQ(h.window->menuBar()->activeAction(), h.window->menuItem("SelBand"));
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : h.window->menuBar(),
+                    Qt::Key_Escape);
+}
+
+// The secondary windows are dialogs whose text a screen reader reads; the backup list's
+// heading labels its list.
+TEST(Accessibility, SecondaryWindowsReadAsDialogs) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    h.window->menuItem("Appl_Ident")->trigger();
+    h.window->menuItem("Remark")->trigger();
+    h.window->menuItem("ShowBackup")->trigger();
+    struct Case {
+        const char* name;
+        QWidget* window;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"about", h.window->autorInfo(), "registring of sent and received QSL in the log of MixW2."},
+        {"liability", h.window->limits(), "of the software. The user takes the\nresponsibility without reservation."},
+        {"backupList", h.window->backupFiles(), "Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.window, nullptr);
+        EXPECT_EQ(accessible(c.window)->role(), QAccessible::Dialog);
+        EXPECT_TRUE(descriptionOf(c.window).contains(c.says)) << descriptionOf(c.window).toStdString();
+    }
+    auto* backups = static_cast<ui::DesignWindow*>(h.window->backupFiles());
+    QAccessibleInterface* list = accessible(backups->control("BackupDir"));
+    EXPECT_EQ(list->text(QAccessible::Name), "Backup files");
+    const auto labelled = accessible(backups->control("Label1"))->relations(QAccessible::Labelled);
+    ASSERT_EQ(labelled.size(), 1);
+    EXPECT_EQ(labelled[0].first->object(), backups->control("BackupDir"));
+}
+
+}  // namespace
+}  // namespace pelmar
