@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <mutex>
 
 #include "ui/DesignWindow.h"
@@ -45,10 +44,9 @@ Announcer::Announcer(QWidget* parent, QWidget* mainBox) : QWidget(parent), mainB
 
 void Announcer::speak(const QString& words) {
     words_ = words;
-    if (mainBox_ && mainBox_->hasFocus()) {
-        mainBox_->setAccessibleDescription(words);
-        return;
-    }
+    // Kept on the main box for a reader that reads the box again. Not spoken from there: Qt
+    // 6.4's bridge hands the object, not the text, with a changed description.
+    if (mainBox_) mainBox_->setAccessibleDescription(words);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(this, words);
     QAccessible::updateAccessibility(&event);

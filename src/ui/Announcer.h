@@ -5,11 +5,12 @@
 
 namespace pelmar::ui {
 
-// Speaks a window's results to a screen reader, whatever has the focus. While the focus is in
-// the window's main box (the call input), the words become that box's description, which a
-// screen reader reads out when it changes and again whenever the box is read. Elsewhere newer
-// Qt sends an announcement; before it, an empty notification object shows itself anew with
-// the words as its name, which a screen reader reads out as it appears. It draws nothing.
+// Speaks a window's results to a screen reader, whatever has the focus. Newer Qt sends an
+// announcement; before it, an empty notification object shows itself anew with the words as
+// its name, which a screen reader reads out as it appears. The words also become the
+// description of the window's main box (the call input) until the next are spoken, read with
+// the box when it is read again.
+// It draws nothing.
 //
 // A window model holds an Announcement; its view calls speak() each time its count moves.
 class Announcer : public QWidget {

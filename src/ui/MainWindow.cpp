@@ -511,9 +511,6 @@ void MainWindow::refreshAccessible() {
         setNameIfChanged(b.view, fromModel(gridBoxName(w, b.row, b.column)));
         setDescriptionIfChanged(b.view, fromModel(gridBoxDescription(w, b.row, b.column)));
     }
-    // The input box carries the last result spoken while it had the focus, as long as the
-    // display shows a result; an emptied description is not read out.
-    if (w.userinfo.caption.empty()) setDescriptionIfChanged(input_, {});
     if (w.announcement.said != spoken_) {
         spoken_ = w.announcement.said;
         announcer_->speak(fromModel(w.announcement.text));

@@ -120,7 +120,7 @@ TEST(Accessibility, EachResultAnnounced) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 2000));
     QTest::qWait(700);
     EXPECT_EQ(said, (std::vector<std::string>{"Q1ABC: 2 QSO found, 1 confirmed"}));
-    // Spoken while the input box has the focus: it is the box's description.
+    // The input box carries it too, read with the box.
     EXPECT_EQ(descriptionOf(h.input()), "Q1ABC: 2 QSO found, 1 confirmed");
 
     said.clear();
@@ -134,7 +134,7 @@ TEST(Accessibility, EachResultAnnounced) {
     record();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("Saved: 1 QSL received stamped ", 0), 0u) << said[0];
-    EXPECT_TRUE(descriptionOf(h.input()).isEmpty());  // the display was cleared, and with it the result
+    EXPECT_EQ(descriptionOf(h.input()).toStdString(), said[0]);  // the last result spoken
 
     said.clear();
     QTest::keyClick(h.window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -148,7 +148,7 @@ TEST(Accessibility, EachResultAnnounced) {
     EXPECT_EQ(said[0].rfind("Filter 20m.", 0), 0u) << said[0];
     watch.stop();
 
-    // Where the focus is not in the input box, a notification speaks, and reads as one.
+    // A notification speaks, wherever the focus is, and reads as one.
     h.control("qslflag[3]")->setFocus();
     const std::uint64_t before = h.ctx.win.announcement.said;
     QTest::keyClick(h.window.get(), Qt::Key_L, Qt::ControlModifier);
