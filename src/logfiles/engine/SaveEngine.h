@@ -14,84 +14,24 @@
 // crash cut short. It knows files, not windows: the caller hands in the files, the
 // application folder and the edits, and turns the result into what the operator sees.
 //
-// The logging program (the host) may append to the log at any moment, through its own
-// handle, also while Pelmar writes. The new text is written over the log in place from its
-// first changed line F. A save that stamps lengthens lines, and the log grows by g bytes; an
-// undo shortens them, and the log must lose bytes at its end (below). How a growing save
-// goes, and what a crash at each step leaves to the next start:
+// The logging program (the host) may append to the log at any moment, also while Pelmar
+// writes. The new text is written over the log in place from its first changed line F. In
+// short, a save (docs/save-protocol.md tells each step, what a crash there leaves and what
+// the next start does):
 //
-//  1. Lock "temp.dat.lock" (never removed): one save, or finishing, at a time per folder;
-//     a second window waits a few seconds for it, then is refused.
-//  2. Finish a save left pending (below); one that cannot be finished blocks the save while
-//     the log may be torn by it.
-//  3. Open the log to read, to write and to append, never creating it: a log that cannot be
-//     written is refused before "temp.dat" is touched.
-//  4. Read the log to its end S0, checking each edit's line; "temp.dat" receives the new
-//     text from F on (nothing when no byte changes) and is flushed.
-//       crash: no marker; the log was only read.
-//  5. Write the marker "temp.dat.pending" (SaveMarker.h), flush it and the folder.
-//       crash: a marker without its end is dropped.
-//  6. Look again: the path must still lead to the file read, and when that file is not as
-//     it was read, its first S0 bytes must read back unchanged and end with a line end:
-//     lines appended meanwhile are taken along. Otherwise the marker goes and the save
-//     starts again, a few times at most.
-//  7. Reserve the growth: append g zero bytes in one write. An append lands behind whatever
-//     the host appended, so no host line is ever written over. Host lines hold no zero byte,
-//     so the zeros are found again after a crash.
-//  8. When the zeros did not land right at S0, copy the host's bytes between S0 and the end
-//     of the zeros behind the new text in "temp.dat", flush it, and add the marker's second
-//     part, flushed: the new text and those bytes together replace [F, end of the zeros).
-//  9. Write "temp.dat" over the log: first what goes beyond S0, which takes the zeros out at
-//     once (a program copying the log meanwhile would take them along), then [F, S0); flush
-//     the log.
-//       crash: the next start writes it all again from "temp.dat".
-// 10. Check that the path leads to the file written, that it is not shorter and that it
-//     reads back as written; then remove the marker. A log replaced meanwhile is saved again
-//     on the new file; one written into or cut short by another program is reported, and
-//     the marker stays for the next start to check.
+//   1-3  lock "temp.dat.lock", finish a save left pending, open the log (never creating it);
+//   4    read the log to its end S0, writing the new text from F into "temp.dat", flushed;
+//   5    record the save in the marker "temp.dat.pending" (SaveMarker.h), flushed;
+//   6    look again: a change to what was read makes the save start again;
+//   7-10 a growing save (new end S1 = S0 + g) reserves the g bytes by appending zeros, carries
+//        the host's lines that came before them, writes "temp.dat" over the log and reads
+//        it back;
+//  11-13 a shortening save (S1 = S0 - d) writes zeros over the d freed bytes and the new text,
+//        carries the host's lines behind the zeros up to them, and cuts the zeros off.
 //
-// Finishing, at the next start or before a save, with the lock held: a marker cut short is
-// dropped. Otherwise the log's bytes before F must be as the save read them. With a second
-// part, the new text and the host bytes go over [F, F + their size). Without one: zeros at
-// S0, perhaps partly written over with the new text's end, mean the rewrite may have begun:
-// the new text goes over [F, new size). Anything else means it had not begun: the first S0
-// bytes must be the old text; zeros found past S0 (and more appended when they are too few)
-// are the reservation, and the save goes on from step 8. Every host line, appended before
-// or after the crash, thus ends up whole and in order behind the new text. What cannot be
-// accounted for is reported and every file left alone; it blocks later saves only while the
-// log may still hold bytes that the save wrote.
-//
-// A save whose new text ends at S1, before the old end S0, frees d = S0 - S1 bytes. Only a
-// cut can take them off the end, and a cut is no append: it takes whatever stands behind
-// its point, a host line appended a moment before included. So the freed bytes become zeros
-// first (host lines hold none), and the host's lines behind them move up to the new text
-// before the cut. Steps 1 to 6 as above, the marker version 3; then:
-//
-//  7. Zeros over [S1, S0), then the new text over [F, S1); flush the log. The log reads: new
-//     text, d zeros, host bytes H (all bytes appended behind S0, in order), of which c = 0
-//     stand right behind the new text so far.
-//       crash: the next start finds the old text whole, or zeros in [S1, S0): begins again.
-//  8. Look: the path still leads to the file, and where the zeros end (S0 + c) is where the
-//     log ends: cut it at S1 + c at once, flush, check it reads back as the new text and
-//     H[0, c), and remove the marker. A line the host appends between this look and the cut
-//     is cut off with the zeros: a window of two system calls (the look and the cut), which
-//     nothing but a host that waits for Pelmar can close.
-//       crash: the byte at S1 + c is the host's, or the log ends there: the cut was made.
-//  9. Otherwise host bytes stand behind the zeros up to E: copy them into "temp.dat" behind
-//     H[0, c), flush it, and record "host-bytes" (E - S0 and the CRC of all host bytes copied)
-//     in the marker, flushed. Write them right behind H[0, c), zeros over the d bytes up to E,
-//     flush the log, and record "carried", flushed: c = E - S0. Back to 8; after some seconds
-//     of a host that never stops appending, the marker is left for the next start.
-//       crash before "carried": each byte of [S1 + c, E) holds what stood there or what the
-//       round writes; the round is made again. After it: as at 8.
-//
-// Finishing a version 3 marker: the bytes before F must be as read and "temp.dat" the save's;
-// then the records say which of the states above the log must be in, the bytes are checked
-// against it, and the save goes on from there. The zeros stand in the log from step 7 until
-// the cut; a program that copies the log meanwhile copies them.
-//
-// Old markers (SaveMarker.h, version 1), whose "temp.dat" holds the whole new text, are
-// finished as the Pelmar that wrote them would have, or reported.
+// The marker goes once the log holds the new text. At the next start the marker says which
+// state the log must be in; the save is finished from there, or, when the files do not fit
+// together, reported and every file left alone.
 
 namespace pelmar {
 

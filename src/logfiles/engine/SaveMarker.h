@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,50 +8,14 @@
 namespace pelmar {
 
 // The record a save keeps in "temp.dat.pending" in the application folder while it
-// rewrites the log, so that a save cut short by a crash can be finished at the next start
-// (SaveEngine.h tells how it is used). Text lines, each ended by CR LF:
-//
-//   Pelmar save in progress 2
-//   log MixW2.log            the log's file name; bytes below 0x20, "%" and 0x7F as %XX
-//   old-size 123456          the log's size when the save read it
-//   first-change 120000      where the first changed line begins; the log's bytes before it
-//                            stay as they are
-//   new-size 123472          the size of the log's new text; "temp.dat" holds its bytes
-//                            from first-change on, new-size - first-change of them
-//   prefix-crc32c 89abcdef   CRC-32C of the log's bytes before first-change
-//   old-crc32c 456789ab      CRC-32C of the old-size bytes the save read
-//   temp-crc32c 01234567     CRC-32C of the new text's bytes in "temp.dat"
-//   end
-//
-// and, only when the save had to carry lines that another program appended past the old
-// end, a second part written after them, which says that "temp.dat" holds those bytes too,
-// right after the new text:
-//
-//   host-bytes 57 76543210   how many, and their CRC-32C
-//   end
-//
-// Each part is flushed before the log is touched for it, so a part without its "end" was cut
-// short while it was written: the first before the log was touched at all, the second before
-// any line that it moves was written.
-//
-// A save that makes the log shorter writes version 3: the same first part, headed "Pelmar
-// save in progress 3", then a record for each step of carrying the lines another program
-// appended behind the freed bytes, each followed by "end" and flushed before the log is
-// touched for it, whole or cut short like the second part above:
-//
-//   host-bytes 57 76543210   "temp.dat" holds that many host bytes after the new text,
-//                            and their CRC-32C; always more than were carried before
-//   carried 57 76543210      those bytes stand right behind the new text in the log, the
-//                            freed bytes behind them are zeros
-//
-// The two alternate, a "carried" naming the count of the "host-bytes" before it.
-//
-// An earlier Pelmar wrote a record of its own, still read here (version 1):
-//
-//   Pelmar save in progress
-//   log, old-size, first-change, new-size as above; "temp.dat" holds the whole new text
-//   crc32 89abcdef           CRC-32 (zip) of the whole of "temp.dat"
-//   end
+// rewrites the log, so that a save cut short by a crash can be finished at the next start.
+// Text lines ended by CR LF, its grammar in docs/save-protocol.md: a first part (the log's
+// name, S0, F, S1 and the CRC-32C of the prefix, the old text and the new text in
+// "temp.dat"), flushed before the log is touched, and then records of the host bytes a save
+// carried ("host-bytes", and for a shortening save "carried"), each flushed before the log is
+// touched for it; a part a crash cut short is left out. Version 2 makes the log longer,
+// version 3 shorter; version 1 is an earlier Pelmar's, whose "temp.dat" holds the whole new
+// text.
 struct SaveMarker {
     int version = 2;  // 3: the new text is shorter than the old
     std::string logname;
@@ -72,6 +37,23 @@ struct SaveMarker {
     std::uint64_t wholeLength = 0;
 
     bool shortens() const { return version == 3; }
+
+    // The rewrite in the protocol's notation: the first changed line begins at F, the old
+    // text ends at S0 and the new one at S1; a growing save adds g bytes, a shortening one
+    // frees d.
+    std::uint64_t f() const { return firstChange; }
+    std::uint64_t s0() const { return oldSize; }
+    std::uint64_t s1() const { return newSize; }
+    std::uint64_t g() const {
+        // Invariant: only a shortening save makes the log shorter (the reader refuses others).
+        assert(!shortens() && newSize >= oldSize);
+        return newSize - oldSize;
+    }
+    std::uint64_t d() const {
+        // Invariant: a shortening save frees at least one byte (the reader refuses others).
+        assert(shortens() && oldSize > newSize);
+        return oldSize - newSize;
+    }
 
     // Bytes of the new text that "temp.dat" holds before any host bytes.
     std::uint64_t tempNewText() const { return version == 1 ? newSize : newSize - firstChange; }

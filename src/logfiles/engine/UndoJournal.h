@@ -15,14 +15,10 @@ struct ChangedLine;
 
 // The undo journal of a log: every stamp its saves put in, so that "Undo Last Save" can take
 // back exactly those. One text file a log in the backup folder, named after the log with
-// ".undo" (no ".bak": deleting the backups leaves it). Lines end with CR LF; values are
-// separated by a space, bytes below 0x21, "%" and 0x7F written as %XX:
-//
-//   save 7 20050314 123045 2 MixW2.log         number, date and time, stamps, the log's name
-//   stamp 7 3 5 20050314 DL0AA;K3;...          number, line, field (5 sent, 6 received),
-//   stamp 7 31 6 20050314 DL0AA;K31;...        stamp, the line's text after the save
-//   saved 7 89abcdef                           number, CRC-32C of the record's lines above
-//   undone 7                                   the stamps of save 7 were taken back
+// ".undo" (no ".bak": deleting the backups leaves it); its grammar is in
+// docs/save-protocol.md. A record of a save is its "save" line, a "stamp" line for each stamp
+// (line, field, stamp, the line's text after the save) and a "saved" line with the CRC-32C of
+// the others; "undone" marks a save taken back.
 //
 // Only Pelmar appends to it, with the save lock held, after cutting off a line a crash left
 // half written. A reader takes whole lines only and a save only with its "saved" line, so a

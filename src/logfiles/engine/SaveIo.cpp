@@ -1,0 +1,252 @@
+#include "logfiles/engine/SaveIo.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Messages.h"
+#include "core/Names.h"
+#include "logfiles/engine/OpenAnew.h"
+
+namespace pelmar::saving {
+
+SavePaths pathsFor(const fs::path& folder, const std::string& logname) {
+    return {folder, folder / pathOfName(logname), pathBelow(folder, kTempFile), pathBelow(folder, kSaveMarkerFile),
+            pathBelow(folder, kSaveLockFile)};
+}
+
+SaveFailure failure(SaveProblem what, const fs::path& path, std::string reason) {
+    return {what, path, std::move(reason), 0, LogChange::None};
+}
+
+SaveFailure failure(SaveProblem what, const fs::path& path, LogChange change) {
+    SaveFailure why = failure(what, path);
+    why.change = change;
+    return why;
+}
+
+SaveFailure lineChanged(const SavePaths& p, std::int64_t line) {
+    SaveFailure why = failure(SaveProblem::LineChanged, p.log);
+    why.line = line;
+    return why;
+}
+
+bool differentFiles(const FileStatus& a, const FileStatus& b) {
+    return a.exists && b.exists && a.file != 0 && b.file != 0 && (a.device != b.device || a.file != b.file);
+}
+
+bool stillAtPath(const FileStatus& atPath, const FileStatus& open) {
+    return atPath.exists && !differentFiles(atPath, open);
+}
+
+std::optional<SaveFailure> openLog(Files& files, const SavePaths& p, LogHandles& h) {
+    std::string reason;
+    h.read = files.openRead(p.log, &reason);
+    if (!h.read) return failure(SaveProblem::CannotReadLog, p.log, reason);
+    h.write = files.openWrite(p.log, WriteMode::Keep, &reason);
+    if (h.write) h.append = files.openWrite(p.log, WriteMode::Append, &reason);
+    if (!h.write || !h.append) return failure(SaveProblem::CannotWriteLog, p.log, reason);
+    return std::nullopt;
+}
+
+bool handlesDisagree(const LogHandles& h) {
+    const FileStatus r = h.read->status();
+    return differentFiles(r, h.write->status()) || differentFiles(r, h.append->status());
+}
+
+// --- ranges of a file
+
+bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason,
+               const std::function<bool(std::string_view)>& take) {
+    if (from >= to) return true;
+    if (!in.seek(from)) {
+        if (reason) *reason = in.error();
+        return false;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - from)));
+    for (std::uint64_t left = to - from; left > 0;) {
+        long long n = in.read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
+        if (n <= 0) {
+            if (reason) *reason = n < 0 ? in.error() : std::string(kShorterThanWritten);
+            return false;
+        }
+        if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+        left -= static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> crcOfRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason) {
+    Crc32c crc;
+    if (!readRange(in, from, to, reason, [&](std::string_view b) { return crc.update(b), true; })) return std::nullopt;
+    return crc.value();
+}
+
+std::optional<char> byteAt(InputFile& in, std::uint64_t at) {
+    std::optional<char> byte;
+    if (!readRange(in, at, at + 1, nullptr, [&](std::string_view b) { return byte = b[0], true; })) return std::nullopt;
+    return byte;
+}
+
+std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_t to, std::uint64_t wanted,
+                                std::string* reason) {
+    Zeros z;
+    std::uint64_t at = from;
+    bool ok = readRange(log, from, to, reason, [&](std::string_view b) {
+        for (char c : b) {
+            ++at;
+            if (c == '\0' && ++z.count == wanted) z.endOfWanted = at;
+        }
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return z;
+}
+
+bool appendZeros(OutputFile& out, std::uint64_t count) {
+    const std::vector<char> zeros(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBlock)), '\0');
+    for (std::uint64_t left = count; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        if (!out.write(zeros.data(), n)) return false;
+        left -= n;
+    }
+    return true;
+}
+
+bool writeZeros(OutputFile& log, std::uint64_t at, std::uint64_t count) {
+    return count == 0 || (log.seek(at) && appendZeros(log, count));
+}
+
+std::optional<SaveFailure> tempOverLog(const SavePaths& p, InputFile& temp, std::uint64_t from, std::uint64_t to,
+                                       OutputFile& log, std::uint64_t at, Crc32c* written) {
+    if (from >= to) return std::nullopt;
+    if (!log.seek(at)) return failure(SaveProblem::CannotWriteLog, p.log, log.error());
+    std::string reason;
+    bool writeFailed = false;
+    const bool read = readRange(temp, from, to, &reason, [&](std::string_view b) {
+        if (written) written->update(b);
+        writeFailed = !log.write(b.data(), b.size());
+        return !writeFailed;
+    });
+    if (writeFailed) return failure(SaveProblem::CannotWriteLog, p.log, log.error());
+    if (!read) return failure(SaveProblem::CannotReadFile, p.temp, reason);
+    return std::nullopt;
+}
+
+std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, InputFile& log, std::uint64_t from,
+                                       std::uint64_t to, std::uint64_t at, bool dropZeros, Crc32c& crc,
+                                       std::uint64_t& count) {
+    std::string reason;
+    auto out = files.openWrite(p.temp, WriteMode::Own, &reason);
+    if (!out) return failure(SaveProblem::CannotWriteFile, p.temp, reason);
+    if (!out->truncate(at) || !out->seek(at)) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
+    bool written = true;
+    std::string kept;
+    const bool read = readRange(log, from, to, &reason, [&](std::string_view b) {
+        if (dropZeros) {
+            kept.clear();
+            for (char c : b) {
+                if (c != '\0') kept += c;
+            }
+            b = kept;
+        }
+        crc.update(b);
+        count += b.size();
+        written = out->write(b.data(), b.size());
+        return written;
+    });
+    if (!written || !out->sync() || !out->close()) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
+    if (!read) return failure(SaveProblem::CannotReadLog, p.log, reason);
+    return std::nullopt;
+}
+
+// --- the marker
+
+bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::string* reason) {
+    auto out = openAnew(files, p.log, p.marker, reason);
+    if (!out) return false;
+    const std::string text = formatMarker(marker);
+    if (!out->write(text.data(), text.size()) || !out->sync() || !out->close()) {
+        if (reason) *reason = out->error();
+        return false;
+    }
+    marker.wholeLength = text.size();
+    return files.syncFolder(p.folder, reason);
+}
+
+bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part,
+                   std::string* reason) {
+    auto out = files.openWrite(p.marker, WriteMode::Own, reason);
+    if (!out) return false;
+    if (!out->truncate(marker.wholeLength) || !out->seek(marker.wholeLength) || !out->write(part.data(), part.size()) ||
+        !out->sync() || !out->close()) {
+        if (reason) *reason = out->error();
+        return false;
+    }
+    marker.wholeLength += part.size();
+    return true;
+}
+
+bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason) {
+    return files.removeFile(p.marker, reason);
+}
+
+bool tempIsTheSave(InputFile& temp, const SaveMarker& m) {
+    const FileStatus st = temp.status();
+    const std::uint64_t size = m.tempNewText() + m.hostBytes;
+    if (st.exists && st.size < size) return false;
+    auto text = crcOfRange(temp, 0, m.tempNewText(), nullptr);
+    if (!text || *text != m.tempCrc) return false;
+    if (!m.hasHostBytes) return true;
+    auto host = crcOfRange(temp, m.tempNewText(), size, nullptr);
+    return host && *host == m.hostCrc;
+}
+
+// --- how a rewrite ended
+
+Finished done(Files& files, const SavePaths& p) {
+    // A marker that cannot be removed names a log that is complete: the next start writes
+    // the same bytes again and removes it.
+    removeSaveMarker(files, p, nullptr);
+    return {Finish::Done, {}, false};
+}
+
+Finished unfinished(SaveFailure why, bool blocks) { return {Finish::Unfinished, std::move(why), blocks}; }
+
+Finished pending(SaveFailure why) { return {Finish::Pending, std::move(why), true}; }
+
+Finished disturbed(const SavePaths& p, LogChange change) {
+    return {Finish::Disturbed, failure(SaveProblem::LogDisturbed, p.log, change), true};
+}
+
+Finished replacedMeanwhile(Files& files, const SavePaths& p) {
+    removeSaveMarker(files, p, nullptr);
+    return {Finish::Replaced, failure(SaveProblem::LogKeptChanging, p.log, LogChange::Replaced), false};
+}
+
+Finished changedSince(const SavePaths& p, bool blocks) {
+    return unfinished(failure(SaveProblem::LogChangedSince, p.log), blocks);
+}
+
+Finished unreadable(const fs::path& path, std::string reason) {
+    return unfinished(failure(SaveProblem::FilesUnreadable, path, std::move(reason)), true);
+}
+
+std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, InputFile& log, std::uint64_t size) {
+    if (size < m.f()) return changedSince(p, false);
+    std::string reason;
+    auto prefix = crcOfRange(log, 0, m.f(), &reason);
+    if (!prefix) return unreadable(p.log, reason);
+    if (*prefix != m.prefixCrc) return changedSince(p, true);
+    return std::nullopt;
+}
+
+std::uint64_t sizeNow(Files& files, const SavePaths& p, InputFile& log) {
+    const FileStatus now = log.status();
+    return now.exists ? now.size : files.status(p.log).size;
+}
+
+RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks) {
+    return {Recovery::Unfinished, std::move(why), blocks};
+}
+
+}  // namespace pelmar::saving

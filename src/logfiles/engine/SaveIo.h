@@ -1,0 +1,148 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/SaveMarker.h"
+#include "platform/Files.h"
+
+// The pieces that the save engine's steps share: the files of a save, reading and writing
+// ranges of them, the zeros of a reservation, the marker, and the checks that more than one
+// step makes. The steps and the notation (F, S0, S1, g, d, h, c) are those of
+// docs/save-protocol.md.
+
+namespace pelmar::saving {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBlock = 1 << 20;
+// How long a save, or a start, waits for another window's save to end; and how long a
+// shortening save goes on carrying the lines of a host that appends all the time.
+constexpr auto kLockWait = std::chrono::milliseconds(5000);
+
+// The files one save or finishing works on.
+struct SavePaths {
+    fs::path folder;
+    fs::path log;
+    fs::path temp;
+    fs::path marker;
+    fs::path lock;
+};
+
+SavePaths pathsFor(const fs::path& folder, const std::string& logname);
+
+SaveFailure failure(SaveProblem what, const fs::path& path = {}, std::string reason = {});
+SaveFailure failure(SaveProblem what, const fs::path& path, LogChange change);
+SaveFailure lineChanged(const SavePaths& p, std::int64_t line);
+
+// Two statuses that name different files; false where either cannot tell.
+bool differentFiles(const FileStatus& a, const FileStatus& b);
+// The path still leads to the file held open, as far as the two statuses tell.
+bool stillAtPath(const FileStatus& atPath, const FileStatus& open);
+
+// The log, opened once to read, once to write in place and once to append; never created.
+struct LogHandles {
+    std::unique_ptr<InputFile> read;
+    std::unique_ptr<OutputFile> write;
+    std::unique_ptr<OutputFile> append;
+};
+
+std::optional<SaveFailure> openLog(Files& files, const SavePaths& p, LogHandles& h);
+// Some other file took the log's place between the opens.
+bool handlesDisagree(const LogHandles& h);
+
+// --- ranges of a file
+
+// Hands bytes [from, to) of the file to `take` in blocks; false when they cannot all be
+// read (the reason in *reason) or `take` says stop.
+bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason,
+               const std::function<bool(std::string_view)>& take);
+std::optional<std::uint32_t> crcOfRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason);
+std::optional<char> byteAt(InputFile& in, std::uint64_t at);
+
+// The zero bytes in [from, to), and where the last of the first `wanted` of them ends.
+struct Zeros {
+    std::uint64_t count = 0;
+    std::uint64_t endOfWanted = 0;
+};
+std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_t to, std::uint64_t wanted,
+                                std::string* reason);
+
+// Writes `count` zero bytes where the file's next write goes (for the append handle, its end).
+bool appendZeros(OutputFile& out, std::uint64_t count);
+// Writes `count` zero bytes over the log from `at`.
+bool writeZeros(OutputFile& log, std::uint64_t at, std::uint64_t count);
+
+// Writes temp.dat's bytes [from, to) over the log from `at`, adding them to *written.
+std::optional<SaveFailure> tempOverLog(const SavePaths& p, InputFile& temp, std::uint64_t from, std::uint64_t to,
+                                       OutputFile& log, std::uint64_t at, Crc32c* written = nullptr);
+
+// Copies the log's bytes [from, to) into temp.dat at `at`, cutting temp.dat there first, and
+// flushes it; zero bytes are left out when asked. What it copies goes into `crc` and `count`.
+std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, InputFile& log, std::uint64_t from,
+                                       std::uint64_t to, std::uint64_t at, bool dropZeros, Crc32c& crc,
+                                       std::uint64_t& count);
+
+// --- the marker
+
+// Writes the marker's first part anew, flushed, and flushes the folder.
+bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::string* reason);
+// A part goes right behind the marker's last whole part, over one a crash may have cut short;
+// flushed.
+bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part,
+                   std::string* reason);
+// Once the log is flushed the marker is no longer needed, and a marker that survives its
+// removal names a log that is already complete: it need not reach the disk at once.
+bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason);
+
+// temp.dat is the text the marker records, and holds the host bytes it names.
+bool tempIsTheSave(InputFile& temp, const SaveMarker& m);
+
+// --- how a rewrite that a marker records ended
+
+enum class Finish {
+    Done,        // the log holds the new text and every host byte; the marker is gone
+    Replaced,    // the path led to another file once the log was written: the marker is gone
+    TakenBack,   // failed before any byte of the save stayed in the log; marker and temp.dat are gone
+    Unfinished,  // nothing was written, or what was written is taken back; files are left alone
+    Pending,     // the log may be torn; the marker stands, and one more go may finish it
+    Disturbed,   // the log may hold bytes of the save, and another go now would not help (another
+                 // program wrote into it or cut it, or zeros could not be taken back): the marker
+                 // stands for the next start
+};
+
+struct Finished {
+    Finish how = Finish::Done;
+    SaveFailure why;
+    bool blocks = false;  // when Unfinished: the log may hold bytes this save wrote
+};
+
+Finished done(Files& files, const SavePaths& p);
+Finished unfinished(SaveFailure why, bool blocks);
+Finished pending(SaveFailure why);
+Finished disturbed(const SavePaths& p, LogChange change);
+// What was written went to a file that no longer stands at the log's path: the marker goes,
+// and a save starts again on the file that does.
+Finished replacedMeanwhile(Files& files, const SavePaths& p);
+// The log is no longer what the save left or read.
+Finished changedSince(const SavePaths& p, bool blocks);
+Finished unreadable(const fs::path& path, std::string reason);
+
+// The first check of finishing: the log's bytes before F are still those the save read. A
+// log cut below F holds no byte the save wrote. Nothing when they are.
+std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, InputFile& log, std::uint64_t size);
+
+// The log's size now, from the open file, or the path where the file cannot tell.
+std::uint64_t sizeNow(Files& files, const SavePaths& p, InputFile& log);
+
+RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks = true);
+
+}  // namespace pelmar::saving

@@ -1,0 +1,215 @@
+#include "logfiles/engine/SavePass.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "logfiles/engine/OpenAnew.h"
+
+namespace pelmar::saving {
+
+namespace {
+
+// "temp.dat" as a save writes it: created when the first change is seen, written through a
+// large buffer, its checksum taken on the way.
+class NewText {
+public:
+    NewText(Files& files, const SavePaths& p) : files_(files), p_(p) {}
+
+    bool open(std::string* reason) {
+        out_ = openAnew(files_, p_.log, p_.temp, reason);
+        buffer_.resize(kBlock);
+        return out_ != nullptr;
+    }
+    bool opened() const { return out_ != nullptr; }
+    bool add(std::string_view bytes) {
+        if (!ok_) return false;
+        if (used_ + bytes.size() > buffer_.size()) {
+            if (!flush()) return false;
+            if (bytes.size() >= buffer_.size()) return put(bytes);
+        }
+        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return true;
+    }
+    bool finish() { return flush() && out_->sync() && out_->close(); }
+    // After a failure: the partial file would only fill the disk.
+    void discard() {
+        out_.reset();
+        files_.removeFile(p_.temp, nullptr);
+    }
+    std::string error() const { return out_ ? out_->error() : std::string(); }
+    std::uint64_t size() const { return size_ + used_; }
+    std::uint32_t crc() const { return crc_.value(); }
+
+private:
+    bool flush() {
+        bool ok = put(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+        return ok;
+    }
+    bool put(std::string_view bytes) {
+        crc_.update(bytes);
+        size_ += bytes.size();
+        ok_ = ok_ && out_->write(bytes.data(), bytes.size());
+        return ok_;
+    }
+
+    Files& files_;
+    const SavePaths& p_;
+    std::unique_ptr<OutputFile> out_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    std::uint64_t size_ = 0;
+    Crc32c crc_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
+              const std::vector<LineEdit>& edits, LineEnds ends) {
+    Pass pass;
+    pass.before = log.status();
+    NewText text(files, p);
+    auto stop = [&](SaveFailure why) {
+        if (text.opened()) text.discard();
+        pass.stop = std::move(why);
+        return false;
+    };
+
+    std::vector<char> buf(kBlock);
+    std::size_t end = 0;     // bytes in buf
+    std::uint64_t base = 0;  // where buf[0] lies in the file
+    bool eof = false;
+    Crc32c oldCrc;
+    std::size_t crcDone = 0;   // buf[0, crcDone) is in oldCrc
+    std::size_t runStart = 0;  // once writing: buf[runStart, ...) is not yet in temp.dat
+    std::size_t t = 0;
+    std::int64_t lineno = 1;
+    char last[2] = {0, 0};
+
+    // Line lineno is buf[ls, le), its line end up to next.
+    auto line = [&](std::size_t ls, std::size_t le, std::size_t next, bool crlf) {
+        const std::string_view old(buf.data() + ls, le - ls);
+        const LineEdit* edit = t < edits.size() && edits[t].line == lineno ? &edits[t++] : nullptr;
+        // A line that holds what the edit makes of it already needs nothing more: another
+        // window, or this save before the host copied the log, made it so.
+        if (edit && old != edit->holds && old != edit->becomes) return stop(lineChanged(p, lineno));
+        const bool edited = edit && old != edit->becomes;
+        if (edited) pass.changed.push_back({lineno, edit->holds, edit->becomes});
+        ++lineno;
+        if (!edited && (crlf || ends == LineEnds::Kept)) return true;
+        if (!text.opened()) {
+            // F: the first line that changes. The bytes before it go into the prefix's CRC.
+            oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
+            crcDone = ls;
+            pass.marker.prefixCrc = oldCrc.value();
+            pass.marker.firstChange = base + ls;
+            std::string reason;
+            if (!text.open(&reason)) return stop(failure(SaveProblem::CannotWriteFile, p.temp, reason));
+            runStart = ls;
+        }
+        const std::string_view ending =
+            ends == LineEnds::Kept ? std::string_view(buf.data() + le, next - le) : std::string_view("\r\n");
+        bool ok = text.add(std::string_view(buf.data() + runStart, ls - runStart)) &&
+                  text.add(edited ? std::string_view(edit->becomes) : old) && text.add(ending);
+        runStart = next;
+        return ok || stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
+    };
+
+    std::size_t ls = 0;  // where the current line begins in buf
+    for (;;) {
+        for (;;) {
+            const void* found = std::memchr(buf.data() + ls, '\r', end - ls);
+            if (!found) break;
+            const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - buf.data());
+            if (cr + 1 == end && !eof) break;  // CR LF or CR alone: the next byte tells
+            const bool crlf = cr + 1 < end && buf[cr + 1] == '\n';
+            const std::size_t next = cr + (crlf ? 2 : 1);
+            if (!line(ls, cr, next, crlf)) return pass;
+            ls = next;
+        }
+        if (eof) {
+            if (ls < end && !line(ls, end, end, false)) return pass;  // the last line, without an ending
+            break;
+        }
+        // Hand on what lies before the current line, and keep the line for the next block.
+        oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
+        if (text.opened() && !text.add(std::string_view(buf.data() + runStart, ls - runStart))) {
+            stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
+            return pass;
+        }
+        const std::size_t keep = end - ls;
+        if (keep == buf.size()) buf.resize(buf.size() * 2);  // one line as long as the buffer
+        std::memmove(buf.data(), buf.data() + ls, keep);
+        base += ls;
+        end = keep;
+        ls = crcDone = runStart = 0;
+        long long n = log.read(buf.data() + end, buf.size() - end);
+        if (n < 0) {
+            stop(failure(SaveProblem::CannotReadLog, p.log, log.error()));
+            return pass;
+        }
+        if (n == 0) {
+            eof = true;
+            continue;
+        }
+        end += static_cast<std::size_t>(n);
+        last[0] = end >= 2 ? buf[end - 2] : last[1];
+        last[1] = buf[end - 1];
+    }
+    oldCrc.update(std::string_view(buf.data() + crcDone, end - crcDone));
+    const std::uint64_t s0 = base + end;
+    pass.lineAfterLast = lineno;
+    if (t < edits.size()) {
+        stop(lineChanged(p, edits[t].line));
+        return pass;
+    }
+    if (text.opened() && (!text.add(std::string_view(buf.data() + runStart, end - runStart)) || !text.finish())) {
+        stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
+        return pass;
+    }
+    pass.read = true;
+    if (s0 > 0 && last[1] == '\r') pass.ending = Ending::Cr;
+    if (s0 >= 2 && last[0] == '\r' && last[1] == '\n') pass.ending = Ending::CrLf;
+    pass.changes = text.opened();
+    if (pass.changes) {
+        SaveMarker& m = pass.marker;
+        m.logname = logname;
+        m.oldSize = s0;
+        m.newSize = m.firstChange + text.size();
+        m.oldCrc = oldCrc.value();
+        m.tempCrc = text.crc();
+        if (m.newSize < m.oldSize) m.version = 3;
+        // Invariant: F lies in the text read; the marker's reader refuses any other.
+        assert(m.f() <= m.s0());
+    }
+    return pass;
+}
+
+LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, const Pass& pass) {
+    const FileStatus now = log.status();
+    const FileStatus atPath = files.status(p.log);
+    const std::uint64_t s0 = pass.marker.s0();
+    if (!stillAtPath(atPath, now)) return LogChange::Replaced;
+    const std::uint64_t size = now.exists ? now.size : atPath.size;
+    if (size < s0) return LogChange::CutShort;
+    const FileStatus& before = pass.before;
+    if (now.exists && before.exists && size == s0 && before.size == s0 && now.modifiedNs == before.modifiedNs) {
+        return LogChange::None;
+    }
+    // Written since: what was read must be there still, and lines appended to it must not
+    // join its last line.
+    auto crc = crcOfRange(log, 0, s0, nullptr);
+    if (!crc || *crc != pass.marker.oldCrc) return LogChange::Rewritten;
+    if (size > s0) {
+        if (pass.ending == Ending::None) return LogChange::Rewritten;
+        if (pass.ending == Ending::Cr) {
+            auto next = byteAt(log, s0);
+            if (!next || *next == '\n') return LogChange::Rewritten;
+        }
+    }
+    return LogChange::None;
+}
+
+}  // namespace pelmar::saving

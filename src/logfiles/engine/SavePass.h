@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logfiles/engine/SaveIo.h"
+
+// Step 4 of a save, the read pass, and step 6, the look before the log is written
+// (docs/save-protocol.md).
+
+namespace pelmar::saving {
+
+// How the text a pass read ends: what decides whether bytes appended to it keep its lines.
+enum class Ending { None, CrLf, Cr };
+
+struct Pass {
+    bool read = false;  // read to the end; temp.dat written and flushed when there is a change
+    SaveFailure stop;   // why the pass stopped
+    FileStatus before;  // the log as the pass found it
+    SaveMarker marker;  // when there is a change: the first part, but for where it ends
+    bool changes = false;
+    Ending ending = Ending::None;
+    std::optional<std::int64_t> lineAfterLast;
+    std::vector<ChangedLine> changed;
+};
+
+// Step 4: reads the whole log to S0, checks the edits' lines (sorted by line, one edit a
+// line) and writes the new text from F, the first line that changes, into temp.dat, flushed.
+// A line changes when an edit changes it or, unless line ends are kept, when it does not end
+// in CR LF.
+Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
+              const std::vector<LineEdit>& edits, LineEnds ends);
+
+// Step 6: how another program changed the log since the pass read it; None when it is the
+// text read with at most whole lines appended.
+LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, const Pass& pass);
+
+}  // namespace pelmar::saving

@@ -1,0 +1,215 @@
+#include "logfiles/engine/ShorteningSave.h"
+
+#include <chrono>
+#include <string>
+
+// The old text ends at S0, the new one at S1 < S0: the d = S0 - S1 bytes between are freed.
+// H is every byte the host appended behind S0, in order; c of them (m.carried) already stand
+// right behind the new text, and the d bytes behind those are zeros. temp.dat holds the new
+// text, then the h (m.hostBytes) host bytes copied so far.
+
+namespace pelmar::saving {
+
+namespace {
+
+// However long a host appends, a save carries its lines at least so many rounds.
+constexpr int kMinCarryRounds = 3;
+
+Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
+std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
+                                       InputFile& temp);
+
+}  // namespace
+
+Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
+    std::string reason;
+    auto temp = files.openRead(p.temp, &reason);
+    if (!temp) return unreadable(p.temp, reason);
+    return shortenFromStart(files, p, m, h, *temp);
+}
+
+Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
+    std::string reason;
+    auto temp = files.openRead(p.temp, &reason);
+    if (!temp) return unreadable(p.temp, reason);
+
+    const std::uint64_t s0 = m.s0(), s1 = m.s1(), d = m.d();
+    const std::uint64_t size = sizeNow(files, p, *h.read);
+    if (auto why = prefixChanged(p, m, *h.read, size)) return *why;
+    auto isOld = [&] {
+        auto old = size >= s0 ? crcOfRange(*h.read, 0, s0, nullptr) : std::nullopt;
+        return old && *old == m.oldCrc;
+    };
+    if (!tempIsTheSave(*temp, m)) {
+        // Zeros go over the freed bytes first: an old text whole means nothing was written.
+        return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), m.hasHostBytes || !isOld());
+    }
+    auto newTextThere = [&] {
+        auto text = size >= s1 ? crcOfRange(*h.read, m.f(), s1, nullptr) : std::nullopt;
+        return text && *text == m.tempCrc;
+    };
+    // Cut: the bytes behind the new text and the carried ones, if any, are the host's, and host
+    // bytes are never zero.
+    auto cutAt = [&](std::uint64_t at) {
+        if (size == at) return true;
+        auto next = byteAt(*h.read, at);
+        return next && *next != '\0';
+    };
+    auto zerosIn = [&](std::uint64_t from, std::uint64_t to) -> std::uint64_t {
+        auto zeros = countZeros(*h.read, from, to, 0, nullptr);
+        return zeros ? zeros->count : 0;
+    };
+
+    if (!m.hasHostBytes) {
+        // After step 12's cut, or in step 11, or before it.
+        if (newTextThere() && cutAt(s1)) return done(files, p);
+        // Old, or begun: the zeros over the freed bytes go first.
+        if (size >= s0 && (isOld() || zerosIn(s1, s0) > 0)) return shortenFromStart(files, p, m, h, *temp);
+        return changedSince(p, true);
+    }
+    auto carriedThere = [&] {
+        auto host = crcOfRange(*h.read, s1, s1 + m.carried, nullptr);
+        return host && *host == m.carriedCrc;
+    };
+    if (!newTextThere() || size < s1 + m.carried || !carriedThere()) return changedSince(p, true);
+    if (m.hasCarried && m.carried == m.hostBytes) {
+        // A round of step 13 was whole: as at step 12.
+        const std::uint64_t zerosAt = s1 + m.carried;
+        if (cutAt(zerosAt)) return done(files, p);
+        if (size >= zerosAt + d && zerosIn(zerosAt, zerosAt + d) == d) return carryAndCut(files, p, m, h, *temp);
+        return changedSince(p, true);
+    }
+    // A round of step 13 was under way: each byte it may have written holds what stood there
+    // before it or what it writes.
+    const std::uint64_t carried = m.carried, copied = m.hostBytes, text = m.tempNewText();
+    if (size < s0 + copied) return changedSince(p, true);
+    std::string host, here;
+    if (!readRange(*temp, text, text + copied, &reason, [&](std::string_view b) { return host += b, true; })) {
+        return unreadable(p.temp, reason);
+    }
+    if (!readRange(*h.read, s1 + carried, s0 + copied, &reason, [&](std::string_view b) { return here += b, true; })) {
+        return unreadable(p.log, reason);
+    }
+    for (std::uint64_t at = s1 + carried; at < s0 + copied; ++at) {
+        const char is = here[static_cast<std::size_t>(at - s1 - carried)];
+        const char before = at < s0 + carried ? '\0' : host[static_cast<std::size_t>(at - s0)];
+        const char after = at < s1 + copied ? host[static_cast<std::size_t>(at - s1)] : '\0';
+        if (is != before && is != after) return changedSince(p, true);
+    }
+    if (auto why = carryCopied(files, p, m, h, *temp)) return pending(*why);
+    return carryAndCut(files, p, m, h, *temp);
+}
+
+namespace {
+
+// Step 11: zeros over the freed bytes [S1, S0), which tell the next start that the rewrite
+// has begun, then the new text over [F, S1); the log flushed. Then steps 12 and 13.
+Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp) {
+    if (!writeZeros(*h.write, m.s1(), m.d())) {
+        return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    }
+    if (auto why = tempOverLog(p, temp, 0, m.tempNewText(), *h.write, m.f())) return pending(*why);
+    if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    return carryAndCut(files, p, m, h, temp);
+}
+
+// After step 12's cut: the path still leads to the file written, which reads back as the new
+// text followed by the c carried host bytes. Then the marker goes.
+Finished checkShortened(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h) {
+    std::string reason;
+    if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    const FileStatus atPath = files.status(p.log);
+    const FileStatus writtenTo = h.write->status();
+    if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p);
+    const std::uint64_t end = m.s1() + m.carried;
+    auto text =
+        writtenTo.exists && writtenTo.size < end ? std::nullopt : crcOfRange(*h.read, m.f(), m.s1(), &reason);
+    auto host = text ? crcOfRange(*h.read, m.s1(), end, &reason) : std::nullopt;
+    if (!text || !host) return disturbed(p, LogChange::CutShort);
+    if (*text != m.tempCrc || *host != m.carriedCrc) return disturbed(p, LogChange::Rewritten);
+    return done(files, p);
+}
+
+// Step 13, its first half: the host bytes between the zeros' end and E go into temp.dat
+// behind the h copied before, flushed, and the marker records "host-bytes", flushed.
+std::optional<SaveFailure> copyHostBytes(Files& files, const SavePaths& p, SaveMarker& m, InputFile& log,
+                                         std::uint64_t e, Crc32c& hostCrc) {
+    std::uint64_t count = 0;
+    if (auto why = logIntoTemp(files, p, log, m.s0() + m.carried, e, m.tempNewText() + m.carried, false, hostCrc,
+                               count)) {
+        return why;
+    }
+    const std::uint64_t copied = e - m.s0();
+    std::string reason;
+    if (!addMarkerPart(files, p, m, formatHostBytes(copied, hostCrc.value()), &reason)) {
+        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+    }
+    m.hasHostBytes = true;
+    m.hostBytes = copied;
+    m.hostCrc = hostCrc.value();
+    return std::nullopt;
+}
+
+// Step 13, its second half: the host bytes copied last are written right behind the c
+// carried before, zeros over the d bytes up to where they stood; the log is flushed and the
+// marker records them "carried", flushed: c = h.
+std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
+                                       InputFile& temp) {
+    const std::uint64_t text = m.tempNewText();
+    if (auto why = tempOverLog(p, temp, text + m.carried, text + m.hostBytes, *h.write, m.s1() + m.carried)) {
+        return why;
+    }
+    if (!writeZeros(*h.write, m.s1() + m.hostBytes, m.d()) || !h.write->sync()) {
+        return failure(SaveProblem::CannotWriteLog, p.log, h.write->error());
+    }
+    std::string reason;
+    if (!addMarkerPart(files, p, m, formatCarried(m.hostBytes, m.hostCrc), &reason)) {
+        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+    }
+    m.hasCarried = true;
+    m.carried = m.hostBytes;
+    m.carriedCrc = m.hostCrc;
+    return std::nullopt;
+}
+
+// Steps 12 and 13 in turn: carries the host's bytes from behind the zeros to right behind the
+// new text, a round at a time, until a look finds none behind the zeros; then cuts the zeros
+// off the log's end.
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp) {
+    std::string reason;
+    Crc32c hostCrc;
+    const std::uint64_t text = m.tempNewText();
+    if (!readRange(temp, text, text + m.carried, &reason,
+                   [&](std::string_view b) { return hostCrc.update(b), true; })) {
+        return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
+    }
+    const auto until = std::chrono::steady_clock::now() + kLockWait;
+    for (int round = 0;; ++round) {
+        // Step 12: look where the log ends.
+        const FileStatus atPath = files.status(p.log);
+        const FileStatus now = h.read->status();
+        if (!stillAtPath(atPath, now)) return replacedMeanwhile(files, p);
+        const std::uint64_t e = now.exists ? now.size : atPath.size;
+        const std::uint64_t zerosEnd = m.s0() + m.carried;
+        if (e < zerosEnd) return disturbed(p, LogChange::CutShort);
+        if (e == zerosEnd) {
+            // Right after the look: a line the host appends between the two is cut off with the
+            // zeros. Nothing closes that instant but a host that waits for Pelmar.
+            if (!h.write->truncate(m.s1() + m.carried)) {
+                return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+            }
+            return checkShortened(files, p, m, h);
+        }
+        if (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until) {
+            return pending(failure(SaveProblem::HostKeptAppending, p.log));
+        }
+        // Step 13: host bytes stand behind the zeros up to E.
+        if (auto why = copyHostBytes(files, p, m, *h.read, e, hostCrc)) return pending(*why);
+        if (auto why = carryCopied(files, p, m, h, temp)) return pending(*why);
+    }
+}
+
+}  // namespace
+
+}  // namespace pelmar::saving
