@@ -21,7 +21,7 @@ using namespace pelmar::bench;
 namespace {
 
 // The groups of rows, in the order they run on each log.
-constexpr RowGroup kRowGroups[] = {startUpRows, pollRows, saveRows, memoryRows};
+constexpr RowGroup kRowGroups[] = {startUpRows, pollRows, saveRows, worklistRows, memoryRows};
 
 std::string withCommas(std::uint64_t n) {
     const std::string digits = std::to_string(n);

@@ -319,3 +319,21 @@ TEST(LoadingUnreadableLog, IsReportedAndLeavesTheStateOfAnEmptyLog) {
 
 }  // namespace
 }  // namespace pelmar
+
+namespace pelmar {
+namespace {
+
+// A log given by name, as a log file on the command line names it, is the log in use.
+TEST(StartUp, WithTheLogGivenByName) {
+    testing::Harness h;
+    h.writeLog(testing::crlf({"DL0PEL;Q1ABC;200503141230;200503141230;;;14074000;599;599;SSB;;;"}), "Contest.LOG");
+    startUp(h.ctx, "Contest.LOG");
+    EXPECT_EQ(h.ctx.state.logname, "Contest.LOG");
+    EXPECT_EQ(h.ctx.win.Label18.caption, "Contest.LOG");
+    EXPECT_EQ(h.ctx.win.DispFilename.caption, "Contest");
+    EXPECT_EQ(h.ctx.win.callslist.count(), 1);
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+}  // namespace
+}  // namespace pelmar

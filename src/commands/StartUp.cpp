@@ -22,11 +22,14 @@ void composeTitle(Context& ctx) {
                       "User: " + ctx.state.usercall;
 }
 
-void startUp(Context& ctx) {
+void startUp(Context& ctx) { startUp(ctx, std::string(kDefaultLog)); }
+
+void startUp(Context& ctx, const std::string& logname) {
     SessionState& s = ctx.state;
     // A save cut short by a crash is finished (or reported) before any log is read.
     finishInterruptedSave(ctx);
-    s.logname = kDefaultLog;
+    s.logname = logname;
+    ctx.win.Label18.caption = logname;
     ctx.win.DispFilename.caption = baseName(s.logname);
     // The folder first: the backup is written while the log is read for the calls list.
     Ensure_Backup_Folder(ctx);

@@ -90,6 +90,11 @@ std::string unfinishedSaveText(const std::string& problem, const std::string& te
     return text;
 }
 
+std::string noLogInFolderText(const std::string& path) {
+    return "This folder holds no log file (*.log):\n" + path +
+           "\nPelmar works in the folder of your MixW2 log. Please choose the folder that holds it.";
+}
+
 std::string cardDateRefusedText(const std::string& typed) {
     return "The card date \"" + typed +
            "\" is no date. Write it as year-month-day, for example 2024-03-15, or leave it empty for today. "

@@ -18,7 +18,11 @@ inline constexpr std::string_view kExitTitle = "   Exit the nice Pelmar";
 inline constexpr std::string_view kNothingToSave = "Wrong selection, nothing to save!";
 inline constexpr std::string_view kOverflow = "Display Overflow / More then 15 QSO";
 inline constexpr std::string_view kDeleteHint = "For delete files use 'Data' / 'Delete Backup Logfiles'";
-inline constexpr std::string_view kUsage = "Usage: pelmar [folder]\nThe folder must exist and hold the log.";
+inline constexpr std::string_view kUsage =
+    "Usage: pelmar [folder | log file]\nThe folder must exist and hold the log; a log file (*.log) opens its folder "
+    "with that log.";
+// The folder chooser's answer to a folder without a log; path is the folder's native path.
+std::string noLogInFolderText(const std::string& path);
 
 // What failed, the first line of a failure text.
 inline constexpr std::string_view kCannotReadLog = "Cannot read the log file";

@@ -37,6 +37,7 @@ const std::vector<KeyCommand>& keyCommands() {
         {"Ctrl+S", "SaveButton", "Save Data"},
         {"Ctrl+L", "ClearButton", "Clear Screen"},
         {"Ctrl+Z", "UndoLastSave", "Undo Last Save"},
+        {"F7", "Worklist", "Worklist: every QSO of the log"},
     };
     return commands;
 }
@@ -48,7 +49,8 @@ QString keyboardHelpText() {
                      QString::fromLatin1(k.does);
     }
     lines << QString() << "Tab and Shift+Tab move between the call box, the grid, the buttons and the lists;"
-          << "Space ticks a box; arrows choose in a list or a menu; Escape closes a menu.";
+          << "Space ticks a box; arrows choose in a list or a menu; Escape closes a menu."
+          << "Page Down and Page Up show the next and the earlier 15 QSOs of a station with more.";
     return lines.join('\n');
 }
 

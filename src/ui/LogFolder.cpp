@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
 #include <QUrl>
+
+#include "core/Messages.h"
 
 namespace pelmar::ui {
 
@@ -79,14 +82,18 @@ bool holdsLog(const QString& folder) {
     return !QDir(folder).entryList({"*.log"}, QDir::Files).isEmpty();
 }
 
-LogFolder::LogFolder(QSettings& settings, Chooser chooser, QString home, QString winePrefix)
-    : settings_(settings), chooser_(std::move(chooser)), home_(std::move(home)), winePrefix_(std::move(winePrefix)) {}
+LogFolder::LogFolder(QSettings& settings, Chooser chooser, QString home, QString winePrefix, Refusal refuse)
+    : settings_(settings),
+      chooser_(std::move(chooser)),
+      refuse_(std::move(refuse)),
+      home_(std::move(home)),
+      winePrefix_(std::move(winePrefix)) {}
 
 QString LogFolder::atStart(const QString& argument, const QString& programFolder) {
     if (!argument.isEmpty()) return argument;
     if (holdsLog(programFolder)) return programFolder;
     const QString remembered = settings_.value(kFolderKey).toString();
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir() && holdsLog(remembered)) return remembered;
     return choose(chooserPlaces(home_, winePrefix_), nullptr);
 }
 
@@ -97,13 +104,32 @@ QString LogFolder::chooseAnother(const QString& current, QWidget* parent) {
     return chosen.isEmpty() || sameFolder(chosen, current) ? QString() : chosen;
 }
 
-QString LogFolder::choose(const ChooserPlaces& places, QWidget* parent) {
-    const QString chosen = chooser_(places, parent);
-    if (chosen.isEmpty()) return {};
-    const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+QString LogFolder::choose(ChooserPlaces places, QWidget* parent) {
+    QString folder;
+    for (;;) {
+        const QString chosen = chooser_(places, parent);
+        if (chosen.isEmpty()) return {};
+        folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+        // A folder without a log would open an empty window and get a backup folder.
+        if (holdsLog(folder)) break;
+        refuse_(folder, parent);
+        places.start = folder;
+    }
     settings_.setValue(kFolderKey, folder);
     settings_.sync();
     return folder;
+}
+
+void refuseFolder(const QString& folder, QWidget* parent) {
+    const std::string text = noLogInFolderText(QDir::toNativeSeparators(folder).toStdString());
+    QMessageBox::information(parent, QString::fromUtf8(kErrorTitle.data(), static_cast<int>(kErrorTitle.size())),
+                             QString::fromStdString(text));
+}
+
+GivenLog givenLog(const QString& argument) {
+    const QFileInfo file(argument);
+    if (argument.isEmpty() || !file.isFile() || !file.fileName().endsWith(".log", Qt::CaseInsensitive)) return {};
+    return {QDir::cleanPath(file.absolutePath()), file.fileName()};
 }
 
 QString chooseFolderDialog(const ChooserPlaces& places, QWidget* parent) {

@@ -24,17 +24,23 @@ ChooserPlaces chooserPlaces(const QString& home, const QString& winePrefix);
 // True when the folder holds a log file: a name ending in ".log", in any case.
 bool holdsLog(const QString& folder);
 
+// The real refusal: a message box that names the folder.
+void refuseFolder(const QString& folder, QWidget* parent);
+
 // The folder Pelmar works in, found at start:
 // 1. the folder given as the one argument, always;
 // 2. the program's own folder when it holds a log: the program copied beside the log;
-// 3. the folder chosen on an earlier start, remembered in the settings;
-// 4. else the operator chooses one, and the choice is remembered for the next start.
+// 3. the folder chosen on an earlier start, remembered in the settings, while it holds a log;
+// 4. else the operator chooses one that holds a log (a folder without one is refused with a
+//    message, and the chooser asks again), and the choice is remembered for the next start.
 class LogFolder {
 public:
     // Shows a chooser; returns the chosen folder, or empty when the operator chose none.
     using Chooser = std::function<QString(const ChooserPlaces& places, QWidget* parent)>;
+    // Tells the operator that a chosen folder holds no log.
+    using Refusal = std::function<void(const QString& folder, QWidget* parent)>;
 
-    LogFolder(QSettings& settings, Chooser chooser, QString home, QString winePrefix);
+    LogFolder(QSettings& settings, Chooser chooser, QString home, QString winePrefix, Refusal refuse = refuseFolder);
 
     // Empty when no folder was given, none is beside the program or remembered, and the
     // operator chose none.
@@ -44,13 +50,22 @@ public:
     QString chooseAnother(const QString& current, QWidget* parent);
 
 private:
-    QString choose(const ChooserPlaces& places, QWidget* parent);
+    QString choose(ChooserPlaces places, QWidget* parent);
 
     QSettings& settings_;
     Chooser chooser_;
+    Refusal refuse_;
     QString home_;
     QString winePrefix_;
 };
+
+// A log file given as the argument: its folder and its name, when the argument is an
+// existing file whose name ends in ".log" in any case; else both empty.
+struct GivenLog {
+    QString folder;
+    QString name;
+};
+GivenLog givenLog(const QString& argument);
 
 // The real chooser: a folder dialog that shows the log files of the folder it is in.
 QString chooseFolderDialog(const ChooserPlaces& places, QWidget* parent);

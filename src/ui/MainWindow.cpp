@@ -325,7 +325,6 @@ void MainWindow::addWorklistEntry() {
     QMenu* dataMenu = actions_.value("Data")->menu();
     QAction* open = dataMenu->addAction(QString::fromUtf8("Worklist\u2026"));
     open->setObjectName("Worklist");
-    open->setShortcut(QKeySequence(Qt::Key_F7));
     actions_.insert("Worklist", open);
     connect(open, &QAction::triggered, this, [this] { openWorklist(); });
 }

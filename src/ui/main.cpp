@@ -18,14 +18,18 @@ namespace {
 
 // Pelmar on one folder, until the window closes (the result of the event loop) or the
 // operator chooses another folder (`next`).
-int runOn(const QString& folder, pelmar::ui::LogFolder& folders, QString& next) {
+int runOn(const QString& folder, const QString& logName, pelmar::ui::LogFolder& folders, QString& next) {
     std::filesystem::path appFolder(QDir(folder).absolutePath().toStdU16String());
     pelmar::ui::QtMessageBoxes messages;
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(appFolder, messages, clock, files);
     pelmar::connectSelectionHandlers(ctx);
-    pelmar::startUp(ctx);
+    if (logName.isEmpty()) {
+        pelmar::startUp(ctx);
+    } else {
+        pelmar::startUp(ctx, pelmar::nameOfPath(std::filesystem::path(logName.toStdU16String())));
+    }
 
     pelmar::ui::MainWindow window(ctx);
     messages.beforeShow = [&window] { window.refresh(); };
@@ -51,7 +55,10 @@ int main(int argc, char* argv[]) {
     pelmar::ui::useDesignStyle();
 
     const QStringList args = app.arguments();
-    const QString given = args.value(1);
+    QString given = args.value(1);
+    // A log file, as the menu entry hands one: its folder, with that log.
+    const pelmar::ui::GivenLog log = pelmar::ui::givenLog(given);
+    if (!log.folder.isEmpty()) given = log.folder;
     if (args.size() > 2 || (!given.isEmpty() && !QFileInfo(given).isDir())) {
         QMessageBox::information(nullptr, QString::fromUtf8(pelmar::kErrorTitle.data(), pelmar::kErrorTitle.size()),
                                  QString::fromUtf8(pelmar::kUsage.data(), pelmar::kUsage.size()));
@@ -65,10 +72,12 @@ int main(int argc, char* argv[]) {
     // folder, else the operator's choice.
     QString folder = folders.atStart(given, QCoreApplication::applicationDirPath());
     if (folder.isEmpty()) return 1;  // the operator chose no folder
+    QString logName = log.name;
     for (;;) {
         QString next;
-        const int result = runOn(folder, folders, next);
+        const int result = runOn(folder, logName, folders, next);
         if (next.isEmpty()) return result;
         folder = next;
+        logName.clear();
     }
 }

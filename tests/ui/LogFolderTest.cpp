@@ -25,6 +25,13 @@ QString makeFolder(const std::filesystem::path& p) {
     return q(p);
 }
 
+// A folder that holds a log, as the chooser accepts.
+QString makeLogFolder(const std::filesystem::path& p) {
+    const QString folder = makeFolder(p);
+    testing::writeFile(p / "MixW2.log", "");
+    return folder;
+}
+
 // A home folder, a settings file of its own (never the user's), and a chooser that answers
 // as told and records where it was opened.
 struct FolderHarness {
@@ -33,22 +40,25 @@ struct FolderHarness {
     QString program = makeFolder(root.path() / "usr" / "bin");
     QSettings settings{q(root.path() / "settings" / "pelmar.ini"), QSettings::IniFormat};
     QString answer;
+    std::vector<QString> answersFirst;  // answered before `answer`, in order
     std::vector<ChooserPlaces> asked;
+    std::vector<QString> refused;
 
     LogFolder finder(const QString& winePrefix = {}) {
         return LogFolder(
             settings,
             [this](const ChooserPlaces& places, QWidget*) {
                 asked.push_back(places);
+                if (asked.size() <= answersFirst.size()) return answersFirst[asked.size() - 1];
                 return answer;
             },
-            home, winePrefix);
+            home, winePrefix, [this](const QString& folder, QWidget*) { refused.push_back(folder); });
     }
     QString remembered() const { return settings.value("folder").toString(); }
 };
 
 TEST(LogFolder, FoundAtStart) {
-    enum class Remembered { None, Existing, Gone };
+    enum class Remembered { None, Existing, Gone, Emptied };
     struct Case {
         const char* name;
         bool argument;
@@ -65,6 +75,7 @@ TEST(LogFolder, FoundAtStart) {
         {"otherFilesBesideTheProgram", false, "PelmarModes.txt", Remembered::Existing, true, "remembered", false},
         {"rememberedFolder", false, nullptr, Remembered::Existing, true, "remembered", false},
         {"rememberedFolderGone", false, nullptr, Remembered::Gone, true, "chosen", true},
+        {"rememberedFolderLostItsLog", false, nullptr, Remembered::Emptied, true, "chosen", true},
         {"firstStartAsks", false, nullptr, Remembered::None, true, "chosen", true},
         {"chooserCancelled", false, nullptr, Remembered::None, false, "", true},
     };
@@ -72,11 +83,12 @@ TEST(LogFolder, FoundAtStart) {
         SCOPED_TRACE(c.name);
         FolderHarness h;
         const QString argument = makeFolder(h.root.path() / "given");
-        const QString earlier = makeFolder(h.root.path() / "earlier");
-        const QString chosen = makeFolder(h.root.path() / "chosen");
+        const QString earlier = makeLogFolder(h.root.path() / "earlier");
+        const QString chosen = makeLogFolder(h.root.path() / "chosen");
         if (c.besideProgram) testing::writeFile(h.root.path() / "usr" / "bin" / c.besideProgram, "");
         if (c.remembered != Remembered::None) h.settings.setValue("folder", earlier);
         if (c.remembered == Remembered::Gone) QDir(earlier).removeRecursively();
+        if (c.remembered == Remembered::Emptied) std::filesystem::remove(h.root.path() / "earlier" / "MixW2.log");
         if (c.operatorChooses) h.answer = chosen;
 
         const QString found = h.finder().atStart(c.argument ? argument : QString(), h.program);
@@ -93,7 +105,7 @@ TEST(LogFolder, FoundAtStart) {
 // The chooser asks once; every later start opens the remembered folder.
 TEST(LogFolder, AsksOnceThenOpensTheRememberedFolder) {
     FolderHarness h;
-    const QString chosen = makeFolder(h.root.path() / "home" / ".wine" / "drive_c" / "MixW");
+    const QString chosen = makeLogFolder(h.root.path() / "home" / ".wine" / "drive_c" / "MixW");
     h.answer = chosen;
     EXPECT_EQ(h.finder().atStart({}, h.program), chosen);
     h.answer.clear();
@@ -115,8 +127,8 @@ TEST(LogFolder, AsksOnceThenOpensTheRememberedFolder) {
 // folder or none changes nothing.
 TEST(LogFolder, ChooseAnother) {
     FolderHarness h;
-    const QString current = makeFolder(h.root.path() / "current");
-    const QString other = makeFolder(h.root.path() / "other");
+    const QString current = makeLogFolder(h.root.path() / "current");
+    const QString other = makeLogFolder(h.root.path() / "other");
     h.settings.setValue("folder", current);
     struct Case {
         const char* name;
@@ -137,6 +149,55 @@ TEST(LogFolder, ChooseAnother) {
         ASSERT_EQ(h.asked.size(), 1u);
         EXPECT_EQ(h.asked[0].start, current);
         EXPECT_EQ(h.remembered(), c.remembered);
+    }
+}
+
+// A folder without a log is refused with a message naming it, and the chooser asks again
+// from there; what is remembered is the folder with the log.
+TEST(LogFolder, FolderWithoutALogRefusedAndAskedAgain) {
+    FolderHarness h;
+    const QString empty = makeFolder(h.root.path() / "home" / "empty");
+    const QString right = makeLogFolder(h.root.path() / "home" / "MixW");
+    h.answersFirst = {empty, empty};
+    h.answer = right;
+    EXPECT_EQ(h.finder().atStart({}, h.program), right);
+    EXPECT_EQ(h.refused, (std::vector<QString>{empty, empty}));
+    ASSERT_EQ(h.asked.size(), 3u);
+    EXPECT_EQ(h.asked[1].start, empty);
+    EXPECT_EQ(h.remembered(), right);
+    EXPECT_FALSE(std::filesystem::exists(h.root.path() / "home" / "empty" / "PelmarBackup"));
+    // Cancelled after a refusal: no folder, nothing remembered anew.
+    FolderHarness again;
+    again.answersFirst = {q(again.root.path())};
+    EXPECT_EQ(again.finder().atStart({}, again.program), QString());
+    EXPECT_EQ(again.refused.size(), 1u);
+    EXPECT_EQ(again.remembered(), QString());
+}
+
+// A log file given as the argument, as the menu entry hands one: its folder and its name.
+TEST(LogFolder, LogFileGivenAsTheArgument) {
+    TempFolder root;
+    testing::writeFile(root.path() / "Contest.LOG", "");
+    testing::writeFile(root.path() / "notes.txt", "");
+    const QString folder = QDir::cleanPath(q(root.path()));
+    struct Case {
+        const char* name;
+        QString argument;
+        QString folder;
+        QString log;
+    };
+    const std::vector<Case> cases = {
+        {"logFile", q(root.path() / "Contest.LOG"), folder, "Contest.LOG"},
+        {"otherFile", q(root.path() / "notes.txt"), "", ""},
+        {"missingLog", q(root.path() / "MixW2.log"), "", ""},
+        {"folder", folder, "", ""},
+        {"nothing", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::GivenLog given = ui::givenLog(c.argument);
+        EXPECT_EQ(given.folder, c.folder);
+        EXPECT_EQ(given.name, c.log);
     }
 }
 
