@@ -87,8 +87,4 @@ private:
     int fd_;
 };
 
-// Reads and writes of the floors go in blocks of this size: smaller ones cost more calls,
-// larger ones fall out of the core's cache before they are scanned.
-inline constexpr std::size_t kFloorBlock = 1 << 17;
-
 }  // namespace pelmar::bench

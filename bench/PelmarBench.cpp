@@ -3,7 +3,7 @@
 // the same file in the same run. Prints the fastest, median and slowest run of each side,
 // both ratios of the medians per row and, last, the worst ratio to a baseline and the worst
 // ratio to a floor.
-// Usage: pelmar_bench [--lines N[,N...]] [--runs R] [--folder DIR]
+// Usage: pelmar_bench [--lines N[,N...]] [--runs R] [--folder DIR] [--only GROUP[,GROUP...]]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +20,18 @@ using namespace pelmar::bench;
 
 namespace {
 
-// The groups of rows, in the order they run on each log.
-constexpr RowGroup kRowGroups[] = {startUpRows, pollRows, saveRows, worklistRows, memoryRows};
+// The groups of rows, in the order they run on each log, by the names --only takes.
+struct NamedGroup {
+    std::string_view name;
+    RowGroup rows;
+};
+constexpr NamedGroup kRowGroups[] = {
+    {"start-up", startUpRows},
+    {"poll", pollRows},
+    {"save", saveRows},
+    {"worklist", worklistRows},
+    {"memory", memoryRows},
+};
 
 std::string withCommas(std::uint64_t n) {
     const std::string digits = std::to_string(n);
@@ -69,6 +79,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint64_t> sizes = {1000000, 5000000};
     int runs = 5;
     fs::path folder = fs::temp_directory_path() / "pelmar-bench";
+    std::string only;  // the groups to run, between commas; empty: all
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view a = argv[i];
         if (a == "--lines") {
@@ -83,8 +94,11 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i + 1]));
         } else if (a == "--folder") {
             folder = argv[i + 1];
+        } else if (a == "--only") {
+            only = "," + std::string(argv[i + 1]) + ",";
         } else {
-            std::fprintf(stderr, "usage: %s [--lines N[,N...]] [--runs R] [--folder DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--lines N[,N...]] [--runs R] [--folder DIR] [--only GROUP[,GROUP...]]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -93,7 +107,11 @@ int main(int argc, char** argv) {
     std::string logs;
     for (std::uint64_t lines : sizes) {
         BenchLog bench(folder / std::to_string(lines), lines, runs);
-        for (RowGroup group : kRowGroups) group(bench, rows);
+        for (const NamedGroup& group : kRowGroups) {
+            if (only.empty() || only.find("," + std::string(group.name) + ",") != std::string::npos) {
+                group.rows(bench, rows);
+            }
+        }
         char text[96];
         std::snprintf(text, sizeof text, "%s%s lines (%.1f MB)", logs.empty() ? "" : ", ", withCommas(lines).c_str(),
                       static_cast<double>(bench.bytes) / 1e6);

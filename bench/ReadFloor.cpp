@@ -17,6 +17,10 @@ namespace {
 
 volatile std::uint64_t sink;  // so that no count is optimised away
 
+// Smaller blocks cost more calls; larger ones fall out of the core's cache before they are
+// scanned.
+constexpr std::size_t kReadBlock = 1 << 17;
+
 std::uint64_t countCrsPlain(const char* p, std::size_t n) {
     std::uint64_t crs = 0;
     for (std::size_t i = 0; i < n; ++i) crs += p[i] == '\r' ? 1 : 0;
@@ -82,7 +86,7 @@ std::uint64_t readAndCountLines(const std::filesystem::path& log, int threads) {
     const std::uint64_t size = FloorFile(log, O_RDONLY).size();
     auto readStretch = [&](std::size_t k) {
         const FloorFile in(log, O_RDONLY);
-        std::vector<char> block(kFloorBlock);
+        std::vector<char> block(kReadBlock);
         const std::uint64_t end = size * (k + 1) / parts;
         std::uint64_t n = 0;
         for (std::uint64_t at = size * k / parts; at < end;) {

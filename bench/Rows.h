@@ -24,7 +24,7 @@ struct Row {
 };
 
 // Each group times one kind of operation on a log and adds its rows. A new group is a file
-// of its own, declared here and listed in kRowGroups (PelmarBench.cpp).
+// of its own, declared here and listed by name in kRowGroups (PelmarBench.cpp).
 using RowGroup = void (*)(BenchLog& log, std::vector<Row>& rows);
 
 void startUpRows(BenchLog& log, std::vector<Row>& rows);

@@ -16,6 +16,9 @@ namespace {
 
 volatile std::uint64_t sink;  // so that no sort is optimised away
 
+// The blocks handed to the writing thread: each hand-over wakes it, so fewer cost less.
+constexpr std::size_t kCopyBlock = 1 << 20;
+
 struct Call {
     std::uint64_t key;    // the first eight bytes, big-endian, zero padded
     std::uint64_t place;  // offset in the arena << 8 | length
@@ -49,10 +52,16 @@ void radixSort(Call* calls, std::size_t n, DigitCounts& counts) {
 }
 
 // The keys order calls by their first eight bytes; calls that share them are put in the
-// order of their whole text, as a full sort leaves them.
+// order of their whole text, as a full sort leaves them. Two of at most eight bytes with the
+// same key differ only in how many zeros end them, so their lengths order them.
 void orderTies(Call* calls, std::size_t n, const char* arena) {
     auto text = [arena](const Call& c) { return std::string_view(arena + (c.place >> 8), c.place & 0xFF); };
-    auto less = [&](const Call& a, const Call& b) { return a.key != b.key ? a.key < b.key : text(a) < text(b); };
+    auto less = [&](const Call& a, const Call& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const std::uint64_t x = a.place & 0xFF;
+        const std::uint64_t y = b.place & 0xFF;
+        return x <= 8 && y <= 8 ? x < y : text(a) < text(b);
+    };
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         while (j < n && calls[j].key == calls[i].key) ++j;
@@ -69,7 +78,7 @@ public:
 
     explicit BlockWriter(FloorFile& out) : out_(out) {
         for (int i = 0; i < kBuffers; ++i) {
-            buffers_.push_back(std::make_unique_for_overwrite<char[]>(kFloorBlock));
+            buffers_.push_back(std::make_unique_for_overwrite<char[]>(kCopyBlock));
             free_.push_back(buffers_.back().get());
         }
         thread_ = std::thread([this] { run(); });
@@ -78,7 +87,7 @@ public:
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
-    // A buffer of kFloorBlock bytes, once the thread has written one out.
+    // A buffer of kCopyBlock bytes, once the thread has written one out.
     char* take() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty(); });
@@ -147,14 +156,21 @@ std::uint64_t copyCutAndSort(const std::filesystem::path& log, const std::filesy
     std::size_t count = 0;
     DigitCounts digits(kDigits * kValues);
     std::uint64_t lines = 0;
-    auto cut = [&](const char* line, const char* end) {
+    // Cuts the call from the line at `line` and returns its CR, or null when the line goes on
+    // past `end`; every byte up to the CR is looked at once.
+    auto cut = [&](const char* line, const char* end) -> const char* {
+        const char* at = line;
+        while (at < end && *at != ';' && *at != '\r') ++at;
+        const char* open = at;
+        if (at < end && *at == ';') {
+            ++at;
+            while (at < end && *at != ';' && *at != '\r') ++at;
+        }
+        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
+        if (!cr) return nullptr;
         ++lines;
-        const auto* open = static_cast<const char*>(std::memchr(line, ';', static_cast<std::size_t>(end - line)));
-        if (!open) return;
-        const auto* close =
-            static_cast<const char*>(std::memchr(open + 1, ';', static_cast<std::size_t>(end - open - 1)));
-        if (!close) return;
-        const auto length = static_cast<std::size_t>(close - open - 1);
+        if (*open != ';' || *at != ';') return cr;
+        const auto length = static_cast<std::size_t>(at - open - 1);
         std::memcpy(arena.get() + used, open + 1, length);
         std::uint64_t key = 0;
         std::memcpy(&key, arena.get() + used, 8);  // the arena has room behind every call
@@ -163,6 +179,7 @@ std::uint64_t copyCutAndSort(const std::filesystem::path& log, const std::filesy
         calls[count++] = {key, static_cast<std::uint64_t>(used) << 8 | (length & 0xFF)};
         for (int d = 0; d < kDigits; ++d) ++digits[d * kValues + ((key >> (16 * d)) & (kValues - 1))];
         used += length;
+        return cr;
     };
 
     // The blocks go to the copy on another thread while this one cuts and then sorts.
@@ -171,30 +188,40 @@ std::uint64_t copyCutAndSort(const std::filesystem::path& log, const std::filesy
     bool lfNext = false;      // the block before ended with a CR, whose LF may open this one
     for (;;) {
         char* block = writer.take();
-        const std::size_t n = in.read(block, kFloorBlock);
+        const std::size_t n = in.read(block, kCopyBlock);
         writer.write(block, n);
         if (n == 0) break;
         const char* at = block;
         const char* end = block + n;
         if (lfNext && *at == '\n') ++at;
         lfNext = false;
-        for (;;) {
+        if (!carry.empty()) {
+            // The line begun in the block before ends in this one, or goes on past it.
             const auto* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
-            if (!cr) break;
-            if (carry.empty()) {
-                cut(at, cr);
-            } else {
-                carry.insert(carry.end(), at, cr);
+            carry.insert(carry.end(), at, cr ? cr + 1 : end);
+            if (cr) {
                 cut(carry.data(), carry.data() + carry.size());
                 carry.clear();
+                at = cr + 1;
+                if (at == end) lfNext = true;
+                if (at < end && *at == '\n') ++at;
+            } else {
+                at = end;
             }
+        }
+        while (at < end) {
+            const char* cr = cut(at, end);
+            if (!cr) break;
             at = cr + 1;
             if (at == end) lfNext = true;
             if (at < end && *at == '\n') ++at;
         }
         carry.insert(carry.end(), at, end);
     }
-    if (!carry.empty()) cut(carry.data(), carry.data() + carry.size());
+    if (!carry.empty()) {
+        carry.push_back('\r');  // the last line, which has no ending
+        cut(carry.data(), carry.data() + carry.size());
+    }
     radixSort(calls.get(), count, digits);
     orderTies(calls.get(), count, arena.get());
     writer.finish();
