@@ -107,6 +107,17 @@ TEST(CopyLines, WritesWhatLineByLineCopyingWrites) {
                 EXPECT_EQ(copy.anyLine, expected.anyLine);
                 EXPECT_FALSE(copy.readFailed);
                 EXPECT_FALSE(copy.writeFailed);
+
+                // The same through a writer in the background that takes few bytes at once, so
+                // that blocks wait for it and its buffers go round.
+                MemoryInput again(c.text, piece);
+                MemoryOutput behind;
+                {
+                    BlockWriter writer(behind, true, 16);
+                    copyLinesInto(again, writer, block);
+                    EXPECT_TRUE(writer.finish());
+                }
+                EXPECT_EQ(behind.text, expectedText) << "in the background, piece " << piece << " block " << block;
             }
         }
     }
@@ -167,6 +178,25 @@ TEST(CopyLines, ReadsToTheLastLineWhenWritingFails) {
     const LineCopy copy = copyLines(input, nullptr, 64);
     EXPECT_FALSE(copy.writeFailed);
     EXPECT_EQ(copy.lastLine, "last;line");
+}
+
+// A writer in the background writes nothing after a failed write: a later, smaller block
+// that would fit must not leave a hole in the copy.
+TEST(CopyLines, InTheBackgroundNothingIsWrittenAfterAFailure) {
+    const std::string text = generated(4);
+    std::string expected;
+    reference(text, expected);
+    for (std::size_t room : {std::size_t{0}, std::size_t{100}, expected.size() / 2}) {
+        SCOPED_TRACE(room);
+        MemoryInput input(text, 7);
+        MemoryOutput output(room);
+        BlockWriter writer(output, true, 64);
+        const LineCopy copy = copyLinesInto(input, writer, 64);
+        EXPECT_FALSE(writer.finish());
+        EXPECT_FALSE(copy.readFailed);
+        EXPECT_EQ(output.text, expected.substr(0, output.text.size()));
+        EXPECT_LT(output.text.size(), expected.size());
+    }
 }
 
 TEST(CopyLines, ReadFailureIsReported) {

@@ -1,6 +1,7 @@
 #include "logfiles/LogLoading.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/Context.h"
 #include "core/CountText.h"
@@ -163,13 +164,19 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
         out = openAnew(ctx.files, log, partial, &writeReason);
     }
     CallsListFill fill(ctx.win.callslist, size, mostLines);
-    const LineCopy copy = copyLines(*input, out.get(), LineReader::kBlockSize, &fill);
+    // The backup is written on a thread of its own while the calls are cut and sorted here.
+    std::optional<BlockWriter> writer;
+    if (out) writer.emplace(*out, true);
+    const LineCopy copy = writer ? copyLinesInto(*input, *writer, LineReader::kBlockSize, &fill)
+                                 : copyLines(*input, nullptr, LineReader::kBlockSize, &fill);
     const std::string readReason = copy.readFailed ? input->error() : std::string();
     input.reset();
+    ctx.win.callslist.item(0);  // sort the list in one go while loading
     bool backedUp = false;
     if (out) {
+        const bool written = writer->finish();
         const bool closed = out->close();  // also after a failure, so that it can be removed
-        if (copy.writeFailed || !closed) writeReason = out->error();
+        if (!written || !closed) writeReason = out->error();
         backedUp = !copy.readFailed && writeReason.empty() && nameBackup(ctx, partial, savePending, &writeReason);
         // A copy that is not complete must not fill the disk.
         if (!backedUp) ctx.files.removeFile(partial, nullptr);
@@ -184,7 +191,6 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     s.linecount =
         static_cast<std::int32_t>(std::min<std::uint64_t>(fill.lines(), static_cast<std::uint64_t>(mostLines)));
     ctx.win.loginfo.caption = countText(s.linecount, " entries");
-    ctx.win.callslist.item(0);  // sort the list in one go while loading
     if (copy.anyLine) s.usercall = fieldOf(copy.lastLine, 1).value_or(std::string_view{});
     if (fill.lines() > static_cast<std::uint64_t>(mostLines)) {
         ctx.messages.information(tooManyLinesText(mostLines, displayPath(log)), kErrorTitle);

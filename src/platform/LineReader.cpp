@@ -101,15 +101,16 @@ bool LineWriter::flush() {
     return ok_;
 }
 
-LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize, LineSink* sink) {
+namespace {
+
+LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSize, LineSink* sink) {
     LineCopy copy;
     const std::size_t block = std::max<std::size_t>(blockSize, 1);
-    bool writing = output != nullptr;
-    auto write = [&](const char* data, std::size_t size) {
-        if (writing && size > 0 && !output->write(data, size)) {
-            writing = false;
-            copy.writeFailed = true;
-        }
+    // Hands the first `size` bytes of a buffer to the output and gives a spare one back.
+    auto handOver = [output](std::vector<char>& bytes, std::size_t size) {
+        std::vector<char> next = output->spare();
+        output->write(std::move(bytes), size);
+        bytes = std::move(next);
     };
     // The line not ended yet stays at the front, and the next read goes behind it. Lines are
     // taken up to the last CR whose next byte has been read, so that a CR LF is never split.
@@ -144,18 +145,12 @@ LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize, 
             std::size_t next = at + 1;
             if (next < n && b[next] == '\n') {
                 ++next;
-            } else {
+            } else if (output) {
                 withLf.insert(withLf.end(), b + written, b + next);
                 withLf.push_back('\n');
                 written = next;
             }
             start = from = next;
-        }
-        if (withLf.empty()) {
-            write(b, start);
-        } else {
-            withLf.insert(withLf.end(), b + written, b + start);
-            write(withLf.data(), withLf.size());
         }
         if (ended) {
             copy.anyLine = true;
@@ -163,21 +158,62 @@ LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize, 
         }
         kept = n - start;
         if (atEnd) {
-            // What is left is a last line without ending.
+            // What is left is a last line without ending, which gets one.
             if (kept > 0) {
                 if (sink) sink->line({b + start, kept});
-                write(b + start, kept);
-                write("\r\n", 2);
                 copy.anyLine = true;
                 copy.lastLine.assign(b + start, kept);
             }
+            if (output) {
+                if (!withLf.empty()) {
+                    withLf.insert(withLf.end(), b + written, b + start);
+                    handOver(withLf, withLf.size());
+                    written = start;
+                }
+                std::memmove(buffer.data(), b + written, n - written);
+                std::size_t size = n - written;
+                if (kept > 0) {
+                    if (buffer.size() < size + 2) buffer.resize(size + 2);
+                    buffer[size++] = '\r';
+                    buffer[size++] = '\n';
+                }
+                handOver(buffer, size);
+            }
             break;
         }
-        std::memmove(buffer.data(), b + start, kept);
+        if (!output) {
+            std::memmove(buffer.data(), b + start, kept);
+        } else if (withLf.empty()) {
+            // The block's lines go as they are, in this buffer; the line not ended yet goes on
+            // in another.
+            std::vector<char> next = output->spare();
+            if (next.size() < buffer.size()) next.resize(buffer.size());
+            std::memcpy(next.data(), b + start, kept);
+            output->write(std::move(buffer), start);
+            buffer = std::move(next);
+        } else {
+            withLf.insert(withLf.end(), b + written, b + start);
+            handOver(withLf, withLf.size());
+            std::memmove(buffer.data(), b + start, kept);
+        }
         // Only a CR held back for its LF can stand in what is left, as its last byte.
         searched = kept > 0 && buffer[kept - 1] == '\r' ? kept - 1 : kept;
     }
     return copy;
+}
+
+}  // namespace
+
+LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize, LineSink* sink) {
+    if (!output) return copyThrough(input, nullptr, blockSize, sink);
+    BlockWriter writer(*output, false);
+    LineCopy copy = copyThrough(input, &writer, blockSize, sink);
+    copy.writeFailed = !writer.finish();
+    return copy;
+}
+
+LineCopy copyLinesInto(InputFile& input, BlockWriter& output, std::size_t blockSize, LineSink* sink) {
+    return copyThrough(input, &output, blockSize, sink);
 }
 
 bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason) {

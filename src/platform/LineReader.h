@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/BlockWriter.h"
 #include "platform/Files.h"
 
 namespace pelmar {
@@ -88,6 +89,10 @@ public:
 // line. Stops at a read failure.
 LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize = LineReader::kBlockSize,
                    LineSink* sink = nullptr);
+// The same through a BlockWriter, which may still be writing when it returns: the caller
+// learns from the writer's finish() whether the writes succeeded (writeFailed stays false).
+LineCopy copyLinesInto(InputFile& input, BlockWriter& output, std::size_t blockSize = LineReader::kBlockSize,
+                       LineSink* sink = nullptr);
 
 // Every line of a file, for small files and tests. Empty with *reason set on failure.
 bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason);
