@@ -23,8 +23,9 @@ void worklistRows(BenchLog& bench, std::vector<Row>& rows) {
             {nullptr, [&] { readAndCountLines(bench.log, 1); }},
         });
         rows.push_back({bench.label("worklist: open, " + std::to_string(list.table().size()) + " QSOs"), t[0], t[1],
-                        t[2], "every line read and cut into the table; cut -f2,3,5,6,7,10; floor: one thread reads "
-                              "the log and counts its CRs"});
+                        t[2],
+                        "every line read and cut into the table; cut -f2,3,5,6,7,10; floor: one thread reads "
+                        "the log and counts its CRs"});
     }
 
     struct Change {

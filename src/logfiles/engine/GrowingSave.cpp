@@ -206,7 +206,8 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
     std::string reason;
     for (const Part& part : parts) {
         auto back = crcOfRange(*h.read, part.from, part.to, &reason);
-        if (!back || *back != part.written.value()) return disturbed(p, back ? LogChange::Rewritten : LogChange::CutShort);
+        if (!back || *back != part.written.value())
+            return disturbed(p, back ? LogChange::Rewritten : LogChange::CutShort);
     }
     return done(files, p);
 }

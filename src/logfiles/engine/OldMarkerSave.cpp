@@ -49,9 +49,8 @@ RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker&
         if (!ours) return unfinishedRecovery(failure(SaveProblem::LogChangedSince, p.log));
         auto out = files.openWrite(p.log, WriteMode::Keep, &reason);
         if (!out) return unfinishedRecovery(failure(SaveProblem::CannotWriteLog, p.log, reason));
-        bool wrote = out->seek(m.f()) && readRange(*tempIn, m.f(), m.s1(), &reason, [&](std::string_view b) {
-            return out->write(b.data(), b.size());
-        });
+        bool wrote = out->seek(m.f()) && readRange(*tempIn, m.f(), m.s1(), &reason,
+                                                   [&](std::string_view b) { return out->write(b.data(), b.size()); });
         if (!wrote || !out->sync() || !out->close()) {
             return unfinishedRecovery(failure(SaveProblem::CannotWriteLog, p.log, out->error()));
         }

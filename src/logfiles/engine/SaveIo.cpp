@@ -173,8 +173,7 @@ bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::
     return files.syncFolder(p.folder, reason);
 }
 
-bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part,
-                   std::string* reason) {
+bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason) {
     auto out = files.openWrite(p.marker, WriteMode::Own, reason);
     if (!out) return false;
     if (!out->truncate(marker.wholeLength) || !out->seek(marker.wholeLength) || !out->write(part.data(), part.size()) ||

@@ -97,8 +97,7 @@ std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, InputFi
 bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::string* reason);
 // A part goes right behind the marker's last whole part, over one a crash may have cut short;
 // flushed.
-bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part,
-                   std::string* reason);
+bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason);
 // Once the log is flushed the marker is no longer needed, and a marker that survives its
 // removal names a log that is already complete: it need not reach the disk at once.
 bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason);

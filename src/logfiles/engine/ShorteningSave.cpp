@@ -17,8 +17,7 @@ constexpr int kMinCarryRounds = 3;
 
 Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
 Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
-std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
-                                       InputFile& temp);
+std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
 
 }  // namespace
 
@@ -123,8 +122,7 @@ Finished checkShortened(Files& files, const SavePaths& p, const SaveMarker& m, L
     const FileStatus writtenTo = h.write->status();
     if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p);
     const std::uint64_t end = m.s1() + m.carried;
-    auto text =
-        writtenTo.exists && writtenTo.size < end ? std::nullopt : crcOfRange(*h.read, m.f(), m.s1(), &reason);
+    auto text = writtenTo.exists && writtenTo.size < end ? std::nullopt : crcOfRange(*h.read, m.f(), m.s1(), &reason);
     auto host = text ? crcOfRange(*h.read, m.s1(), end, &reason) : std::nullopt;
     if (!text || !host) return disturbed(p, LogChange::CutShort);
     if (*text != m.tempCrc || *host != m.carriedCrc) return disturbed(p, LogChange::Rewritten);
@@ -136,8 +134,8 @@ Finished checkShortened(Files& files, const SavePaths& p, const SaveMarker& m, L
 std::optional<SaveFailure> copyHostBytes(Files& files, const SavePaths& p, SaveMarker& m, InputFile& log,
                                          std::uint64_t e, Crc32c& hostCrc) {
     std::uint64_t count = 0;
-    if (auto why = logIntoTemp(files, p, log, m.s0() + m.carried, e, m.tempNewText() + m.carried, false, hostCrc,
-                               count)) {
+    if (auto why =
+            logIntoTemp(files, p, log, m.s0() + m.carried, e, m.tempNewText() + m.carried, false, hostCrc, count)) {
         return why;
     }
     const std::uint64_t copied = e - m.s0();
