@@ -9,7 +9,7 @@
 #include "Rows.h"
 #include "Shell.h"
 #include "core/Context.h"
-#include "search/LogPass.h"
+#include "search/engine/LogPass.h"
 #include "search/Poll.h"
 
 namespace pelmar::bench {
@@ -71,8 +71,8 @@ void pollRows(BenchLog& bench, std::vector<Row>& rows) {
                  PassHandlers handlers;
                  handlers.onPrefix = [&](std::string_view call) { ctx.win.ListSel.addItem(call); };
                  handlers.onFound = [](std::int32_t, std::string_view) {};
-                 passOverLog(bench.files, bench.log, bench.bytes, ctx.state, text, 0, ctx.state.linecount, handlers,
-                             PassPlan{std::numeric_limits<std::uint64_t>::max(), 1});
+                 passOverLog(bench.files, bench.log, bench.bytes, {ctx.state.bandfilter, ctx.state.modefilter}, text, 0,
+                             ctx.state.linecount, handlers, PassPlan{std::numeric_limits<std::uint64_t>::max(), 1});
                  ctx.win.ListSel.item(0);
              }},
             grepSide(bench, text),

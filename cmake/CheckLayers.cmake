@@ -1,7 +1,7 @@
 # Fails when a file of src/ includes a header of a layer above its own, of another layer on
 # its own level, or, in src/ui/, a procedure's header instead of the model it draws; and
-# when an engine (a file in an engine/ folder) includes the context, the window model or a
-# procedure: engines know files, not windows.
+# when an engine (a file in an engine/ folder) includes the context, the window model, a
+# control model or a procedure: engines know files, not windows.
 # Usage: cmake -DSOURCE_DIR=<folder holding src/> -P CheckLayers.cmake
 #
 # platform -> core -> logfiles / search / worklist -> commands -> ui; testing (the test doubles) sits
@@ -23,6 +23,9 @@ set(ui_core_headers core/Context.h core/GridPages.h core/MainControls.h core/Qso
 # The headers of the core that hold or reach the context and the window model.
 set(context_headers core/Context.h core/GridPages.h core/MainControls.h core/QsoRow.h core/SessionState.h core/HandlerScope.h
   core/Display.h core/Extract.h)
+# The models of the window's controls and its message boxes, which an engine has no use for.
+set(control_headers platform/CheckBox.h platform/Label.h platform/Mark.h platform/MenuItem.h
+  platform/MessageBoxes.h platform/SortedListBox.h platform/TextBox.h platform/Timer.h)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -47,6 +50,8 @@ foreach(file ${files})
     if(file MATCHES "/engine/" AND (header IN_LIST context_headers OR
         (target STREQUAL layer AND NOT header MATCHES "/engine/")))
       set(fault "an engine includes neither the context nor a procedure")
+    elseif(file MATCHES "/engine/" AND header IN_LIST control_headers)
+      set(fault "an engine knows no control of the window")
     elseif(target STREQUAL layer)
       continue()
     elseif(NOT DEFINED rank_${target})

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "SearchSupport.h"
-#include "search/LogPass.h"
+#include "search/engine/LogPass.h"
 
 namespace pelmar {
 namespace {
@@ -32,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
     return out;
 }
 
-Record pass(Files& files, const fs::path& log, const SessionState& s, const std::string& text, std::int32_t callmatch,
+Record pass(Files& files, const fs::path& log, const QsoFilters& s, const std::string& text, std::int32_t callmatch,
             std::int32_t limit, const PassPlan& plan) {
     Record r;
     PassHandlers handlers;
@@ -54,7 +54,7 @@ struct Listed {
     PassOutcome outcome;
 };
 
-Listed passInLists(Files& files, const fs::path& log, const SessionState& s, const std::string& text,
+Listed passInLists(Files& files, const fs::path& log, const QsoFilters& s, const std::string& text,
                    std::int32_t callmatch, std::int32_t limit, const PassPlan& plan) {
     Listed r;
     PassHandlers handlers;
@@ -66,11 +66,11 @@ Listed passInLists(Files& files, const fs::path& log, const SessionState& s, con
             r.seen.oneCall = false;
         }
     };
-    handlers.onCallLists = [&](std::vector<SortedListBox>& lists, const CallsSeen& seen) {
+    handlers.onCallLists = [&](std::vector<SortedCalls>& lists, const CallsSeen& seen) {
         EXPECT_TRUE(r.items.empty());
-        SortedListBox merged;
+        SortedCalls merged;
         merged.replaceWithMerged(lists);
-        for (int i = 0; i < merged.count(); ++i) r.items.emplace_back(merged.item(i));
+        for (std::size_t i = 0; i < merged.size(); ++i) r.items.emplace_back(merged[i]);
         r.seen = seen;
     };
     handlers.onFound = [&](std::int32_t lineno, std::string_view line) {
@@ -136,9 +136,7 @@ TEST(LogPass, PartsGiveWhatOnePassGives) {
         const auto lines = static_cast<std::int32_t>(std::count(l.text.begin(), l.text.end(), '\r') + 1);
         for (const char* text : {"Q1ABC", "Q", "2", "QRZ;"}) {
             for (const Filters& f : filters) {
-                SessionState s;
-                s.bandfilter = f.band;
-                s.modefilter = f.mode;
+                const QsoFilters s{f.band, f.mode};
                 for (std::int32_t callmatch : {0, 1}) {
                     for (std::int32_t limit : {lines / 3, lines - 1, lines, lines + 5}) {
                         SCOPED_TRACE(::testing::Message() << text << " " << f.band << " " << f.mode << " callmatch "
@@ -203,9 +201,7 @@ TEST(LogPass, PartsFindTheCallsAndLeaveTheLastLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionState s;
-        s.bandfilter = c.band;
-        s.modefilter = "All Modes";
+        const QsoFilters s{c.band, "All Modes"};
         for (int parts : {1, 2, 6}) {
             const Record r = pass(files, log, s, "Q1ABC", 0, c.limit, PassPlan{1, parts});
             std::vector<std::int32_t> found;
@@ -226,7 +222,7 @@ TEST(LogPass, UnopenableLogSaysWhy) {
     const fs::path log = folder.path() / "MixW2.log";
     testing::writeFile(log, mixedLog(4, 50, "\r\n"));
     files.failReading.push_back(log);
-    SessionState s;
+    const QsoFilters s;
     for (int parts : {1, 3}) {
         const Record r = pass(files, log, s, "Q1ABC", 0, 100, PassPlan{1, parts});
         EXPECT_FALSE(r.outcome.opened);

@@ -353,9 +353,10 @@ TEST(Search, LeavesTheLineFieldsOfAFullScan) {
             SCOPED_TRACE(afterListFill ? "afterListFill" : "ownRead");
             SearchHarness actual({});
             prepare(actual);
-            if (afterListFill) Fill_ListSel(actual.ctx);
+            std::optional<PollScan> pass;
+            if (afterListFill) pass = Fill_ListSel(actual.ctx);
             const int reads = actual.files.reads;
-            Search_QSOs(actual.ctx);
+            Search_QSOs(actual.ctx, std::move(pass));
             EXPECT_EQ(actual.files.reads, reads + (afterListFill ? 0 : 1));
             const SessionState& a = actual.ctx.state;
             EXPECT_EQ(a.curline, s.curline);
@@ -426,9 +427,9 @@ TEST(Search, ListFillPassShowsWhatAReadOfItsOwnShows) {
             h.ctx.state.callmatch = c.callmatchBefore;
             h.ctx.state.inputtext = "Q1ABC";
             h.ctx.win.stncall.tag = "Q1ABC";
-            Fill_ListSel(h.ctx);
-            if (ownRead) h.ctx.pollScan.reset();
-            Search_QSOs(h.ctx);
+            std::optional<PollScan> pass = Fill_ListSel(h.ctx);
+            if (ownRead) pass.reset();
+            Search_QSOs(h.ctx, std::move(pass));
             results[ownRead] = shown(h.ctx);
             EXPECT_EQ(h.ctx.win.userinfo.caption, c.status);
             EXPECT_EQ(h.ctx.state.rowcount, c.rowcount);
@@ -472,10 +473,10 @@ TEST(Search, ReadsTheLogAgainWhenTheListFillPassNoLongerFits) {
         SCOPED_TRACE(c.name);
         SearchHarness h(log);
         h.ctx.state.inputtext = "Q1ABC";
-        Fill_ListSel(h.ctx);
+        std::optional<PollScan> pass = Fill_ListSel(h.ctx);
         c.change(h);
         const int reads = h.files.reads;
-        Search_QSOs(h.ctx);
+        Search_QSOs(h.ctx, std::move(pass));
         EXPECT_EQ(h.ctx.win.userinfo.caption, c.status);
         EXPECT_EQ(h.files.reads, reads + (std::string(c.name) == "nothingChanged" ? 0 : 1));
     }

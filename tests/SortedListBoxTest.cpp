@@ -111,9 +111,9 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
         std::sort(expected.begin(), expected.end());
         for (int threads : {1, 3, 8}) {
             SCOPED_TRACE(threads);
-            std::vector<SortedListBox> lists(c.lists.size());
+            std::vector<SortedCalls> lists(c.lists.size());
             for (std::size_t k = 0; k < c.lists.size(); ++k) {
-                for (const auto& t : c.lists[k]) lists[k].addItem(t);
+                for (const auto& t : c.lists[k]) lists[k].add(t);
             }
             SortedListBox merged;
             merged.addItem("left from before");
@@ -124,7 +124,7 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
             EXPECT_TRUE(items(merged) == expected);
             EXPECT_EQ(merged.selectedIndex(), -1);
             EXPECT_EQ(handled, 1);  // only the selection made above
-            for (const SortedListBox& list : lists) EXPECT_EQ(list.count(), 0);
+            for (const SortedCalls& list : lists) EXPECT_EQ(list.size(), 0u);
         }
     }
 }

@@ -13,14 +13,14 @@
 // the text of the last search, it upper-cases a copy, Fill_ListSel fills the "Selected"
 // list with the log lines whose call begins with it, and Search_QSOs fills the cleared
 // grid, the counters and the status line from the lines whose call equals it. One read of
-// the log serves both when the log did not change between them. The operator ticks rows;
+// the log serves both: Fill_ListSel hands its pass to Search_QSOs, which uses it when the
+// log did not change between them. The operator ticks rows;
 // "Save Data" runs Save_QSL_Marks (logfiles), which turns the ticked rows into edits for
 // the save engine (SaveEngine.h): it writes the new text into "temp.dat", records the save
 // in "temp.dat.pending", rewrites the log in place from its first changed line, and returns
 // what happened, which Save_QSL_Marks shows as one message.
 
 #include <filesystem>
-#include <memory>
 
 #include "core/GridPages.h"
 #include "core/MainControls.h"
@@ -30,8 +30,6 @@
 #include "platform/MessageBoxes.h"
 
 namespace pelmar {
-
-struct PollScan;
 
 struct Context {
     Context(std::filesystem::path appFolder, MessageBoxes& messages, Clock& clock, Files& files);
@@ -51,9 +49,6 @@ struct Context {
     Files& files;
     // Handlers running now: above 1 only behind a modal box (see HandlerScope).
     int handlersRunning = 0;
-    // The list fill's pass over the log, which the search of the same poll uses instead of
-    // reading the log again when it was made for the same text, filters and file state.
-    std::shared_ptr<PollScan> pollScan;
     // Polls since the last search whose result a screen reader has not been told; -1: told.
     int unspokenSearchPolls = -1;
     // Every QSO of the last search, which the grid shows a page at a time.

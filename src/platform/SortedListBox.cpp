@@ -1,272 +1,39 @@
 #include "platform/SortedListBox.h"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
-#include <memory>
-#include <thread>
-
 namespace pelmar {
 
-namespace {
-
-// A length that does not fit the item's 24 bits stands in eight bytes before the text.
-constexpr std::uint64_t kLongText = (1u << 24) - 1;
-// Below this many items a comparison sort is as fast and needs no counters.
-constexpr std::size_t kRadixFrom = 4096;
-
-// Loads of whole words, not a byte at a time: a poll may add a hundred thousand items, most
-// of them calls of four to seven bytes. A shorter text is read in two loads that overlap,
-// and the key is padded with zeros.
-std::uint64_t prefixKey(std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    if constexpr (std::endian::native != std::endian::little) {
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, p, std::min<std::size_t>(n, 8));
-        std::uint64_t key = 0;
-        for (int i = 0; i < 8; ++i) key |= std::uint64_t{bytes[i]} << (56 - 8 * i);
-        return key;
-    }
-    std::uint64_t word = 0;  // the first bytes, the first of them lowest
-    if (n >= 8) {
-        std::memcpy(&word, p, 8);
-    } else if (n >= 4) {
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + n - 4, 4);
-        word = low | std::uint64_t{high} << (8 * (n - 4));
-    } else if (n > 0) {
-        const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-        word = byte(0) | byte(n / 2) | byte(n - 1);
-    }
-    return __builtin_bswap64(word);
-}
-
-// The order of two texts whose first eight bytes are equal.
-bool textBefore(std::string_view x, std::string_view y) {
-    // One text of at most eight bytes begins the other.
-    if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();
-    return x.substr(8) < y.substr(8);
-}
-
-// Sorts items by their 64-bit keys least significant digit first, sixteen bits a digit,
-// through a spare array. A big list gets a spare array of half of it, not of all of it,
-// which would double the list's memory while it is sorted: each half is sorted apart, then
-// the first half is moved there and the halves are merged back. Equal keys may change
-// their order.
-template <class T>
-class KeySortOf {
-public:
-    void operator()(T* a, std::size_t n) {
-        // Up to here the spare array is a few MB, and the merge would cost more than it.
-        constexpr std::size_t kWholeUpTo = std::size_t{1} << 18;
-        if (n <= kWholeUpTo) {
-            spare_.resize(n);
-            byDigits(a, n);
-            return;
-        }
-        const std::size_t half = n / 2;
-        spare_.resize(n - half);
-        byDigits(a, half);
-        byDigits(a + half, n - half);
-        std::copy(a, a + half, spare_.data());
-        // The merged items never reach the second half's next unmerged item.
-        const T* x = spare_.data();
-        const T* xEnd = x + half;
-        const T* y = a + half;
-        const T* yEnd = a + n;
-        T* out = a;
-        while (x != xEnd && y != yEnd) *out++ = y->key < x->key ? *y++ : *x++;
-        std::copy(x, xEnd, out);
-    }
-
-private:
-    // A digit all items share is passed over.
-    void byDigits(T* a, std::size_t n) {
-        constexpr int kDigits = 4;
-        constexpr std::size_t kValues = 1 << 16;
-        counts_.assign(kDigits * kValues, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            for (int d = 0; d < kDigits; ++d) ++counts_[d * kValues + ((a[i].key >> (16 * d)) & (kValues - 1))];
-        }
-        T* from = a;
-        T* to = spare_.data();
-        for (int d = 0; d < kDigits; ++d) {
-            std::uint32_t* count = &counts_[d * kValues];
-            if (std::find(count, count + kValues, static_cast<std::uint32_t>(n)) != count + kValues) continue;
-            std::uint32_t start = 0;
-            for (std::size_t v = 0; v < kValues; ++v) {
-                const std::uint32_t items = count[v];
-                count[v] = start;
-                start += items;
-            }
-            for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (16 * d)) & (kValues - 1)]++] = from[i];
-            std::swap(from, to);
-        }
-        if (from != a) std::copy(from, from + n, a);
-    }
-
-    std::vector<T> spare_;
-    std::vector<std::uint32_t> counts_;
-};
-
-}  // namespace
-
-std::string_view SortedListBox::text(const Item& item) const {
-    std::uint64_t offset = item.place >> 24;
-    std::uint64_t length = item.place & kLongText;
-    if (length == kLongText) {
-        std::memcpy(&length, arena_.data() + offset, sizeof length);
-        offset += sizeof length;
-    }
-    return {arena_.data() + offset, static_cast<std::size_t>(length)};
+void SortedListBox::itemsChanged() {
+    ++revision_;
+    ++itemsRevision_;
 }
 
 void SortedListBox::addItem(std::string_view text) {
-    std::uint64_t length = text.size();
-    Item item{prefixKey(text), static_cast<std::uint64_t>(arena_.size()) << 24 | std::min(length, kLongText)};
-    if (length >= kLongText) arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
-    arena_.append(text);
-    if (sorted_ && !items_.empty()) {
-        const Item& last = items_.back();
-        if (last.key > item.key || (last.key == item.key && this->text(last) > text)) sorted_ = false;
-    }
-    items_.push_back(item);
-    ++revision_;
-    ++itemsRevision_;
-}
-
-void SortedListBox::reserve(std::size_t items, std::size_t bytes) {
-    items_.reserve(items);
-    arena_.reserve(bytes);
+    calls_.add(text);
+    itemsChanged();
 }
 
 void SortedListBox::clear() {
-    clearKeepingMemory();
-    items_.shrink_to_fit();
-    arena_.shrink_to_fit();
+    calls_.clear();
+    selected_ = -1;
+    itemsChanged();
 }
 
 void SortedListBox::clearKeepingMemory() {
-    items_.clear();
-    arena_.clear();
-    sorted_ = true;
+    calls_.clearKeepingMemory();
     selected_ = -1;
-    ++revision_;
-    ++itemsRevision_;
+    itemsChanged();
 }
 
-void SortedListBox::ensureSorted() const {
-    if (sorted_) return;
-    sorted_ = true;
-    auto less = [this](const Item& a, const Item& b) {
-        return a.key != b.key ? a.key < b.key : textBefore(text(a), text(b));
-    };
-    const std::size_t n = items_.size();
-    if (n < kRadixFrom) {
-        std::sort(items_.begin(), items_.end(), less);
-        return;
-    }
-    KeySortOf<Item>{}(items_.data(), n);
-    // Items with equal keys are equal texts unless their lengths differ or pass eight bytes;
-    // only a run that holds different texts, and is not in order already, is sorted again.
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;
-        bool same = true;
-        const std::string_view first = text(items_[i]);
-        for (; j < n && items_[j].key == items_[i].key; ++j) {
-            same = same && first.size() <= 8 && text(items_[j]).size() == first.size();
-        }
-        Item* run = items_.data();
-        if (!same && !std::is_sorted(run + i, run + j, less)) std::sort(run + i, run + j, less);
-        i = j;
-    }
-}
-
-void SortedListBox::replaceWithMerged(std::vector<SortedListBox>& lists, int threads) {
-    clearKeepingMemory();
-    std::size_t items = 0;
-    std::size_t bytes = 0;
-    const SortedListBox* biggest = nullptr;
-    for (const SortedListBox& list : lists) {
-        list.ensureSorted();
-        items += list.items_.size();
-        bytes += list.arena_.size();
-        if (!biggest || list.items_.size() > biggest->items_.size()) biggest = &list;
-    }
-    std::vector<std::uint64_t> base;  // where each list's arena begins in this one
-    arena_.reserve(bytes);
-    for (const SortedListBox& list : lists) {
-        base.push_back(arena_.size());
-        arena_ += list.arena_;
-    }
-    items_.resize(items);
-
-    // The keys are cut into ranges at keys of the biggest list; all items of one key fall in
-    // one range, so each range is merged on its own into its own stretch of the items.
-    constexpr std::size_t kItemsPerRange = 1 << 16;
-    const auto ranges = static_cast<std::size_t>(std::clamp<std::size_t>(
-        std::min(items / kItemsPerRange, static_cast<std::size_t>(std::max(threads, 1))), 1, 64));
-    std::vector<std::uint64_t> cuts;  // the first key of each range after the first
-    for (std::size_t r = 1; r < ranges; ++r) cuts.push_back(biggest->items_[r * biggest->items_.size() / ranges].key);
-    // first[r][k]: where list k's items of range r begin; the ends are the next range's.
-    std::vector<std::vector<std::size_t>> first(ranges + 1, std::vector<std::size_t>(lists.size()));
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-        const std::vector<Item>& v = lists[k].items_;
-        for (std::size_t r = 1; r < ranges; ++r) {
-            first[r][k] = static_cast<std::size_t>(
-                std::lower_bound(v.begin(), v.end(), cuts[r - 1],
-                                 [](const Item& i, std::uint64_t key) { return i.key < key; }) -
-                v.begin());
-        }
-        first[ranges][k] = v.size();
-    }
-    auto mergeRange = [&](std::size_t r) {
-        std::size_t out = 0;
-        for (std::size_t k = 0; k < lists.size(); ++k) out += first[r][k];
-        // The lists are few: the smallest of their next items, an earlier list first where equal.
-        std::vector<std::size_t> next = first[r];
-        for (;;) {
-            std::size_t best = lists.size();
-            for (std::size_t k = 0; k < lists.size(); ++k) {
-                if (next[k] == first[r + 1][k]) continue;
-                if (best == lists.size()) {
-                    best = k;
-                    continue;
-                }
-                const Item& a = lists[k].items_[next[k]];
-                const Item& b = lists[best].items_[next[best]];
-                if (a.key < b.key || (a.key == b.key && textBefore(lists[k].text(a), lists[best].text(b)))) best = k;
-            }
-            if (best == lists.size()) break;
-            const Item& item = lists[best].items_[next[best]++];
-            items_[out++] = {item.key, item.place + (base[best] << 24)};
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t r = 1; r < ranges; ++r) {
-        try {
-            helpers.emplace_back(mergeRange, r);
-        } catch (...) {
-            mergeRange(r);  // no thread to be had: here, then
-        }
-    }
-    mergeRange(0);
-    for (std::thread& t : helpers) t.join();
-
-    sorted_ = true;
-    ++revision_;
-    ++itemsRevision_;
-    for (SortedListBox& list : lists) list.clear();
+void SortedListBox::replaceWithMerged(std::vector<SortedCalls>& lists, int threads) {
+    calls_.replaceWithMerged(lists, threads);
+    selected_ = -1;
+    itemsChanged();
 }
 
 std::string_view SortedListBox::item(int index) const {
     if (index < 0 || index >= count()) return {};
-    ensureSorted();
-    return text(items_[static_cast<std::size_t>(index)]);
+    calls_.sort();
+    return calls_[static_cast<std::size_t>(index)];
 }
 
 void SortedListBox::setSelectedIndex(int index) {

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/SortedCalls.h"
+
 namespace pelmar {
 
-// A list box that keeps its items in ascending byte order and keeps equal items.
-// Items live in one arena, so a list of a million calls costs a few bytes per item;
-// added items are sorted in bulk on the next read (a radix sort on their first eight
-// bytes), which no caller can tell apart from a sorted insert per item. Views returned by
-// item() stay valid until the list changes.
+// A list box that keeps its items in ascending byte order and keeps equal items, held as
+// SortedCalls: added items are sorted in bulk on the next read, which no caller can tell
+// apart from a sorted insert per item. Views returned by item() stay valid until the list
+// changes.
 class SortedListBox {
 public:
     using SelectionHandler = std::function<void()>;
@@ -22,18 +21,16 @@ public:
     void setSelectionHandler(SelectionHandler handler) { onSelect_ = std::move(handler); }
 
     void addItem(std::string_view text);
-    void reserve(std::size_t items, std::size_t bytes);
+    void reserve(std::size_t items, std::size_t bytes) { calls_.reserve(items, bytes); }
     // Removes all items; the selection becomes none without running the selection handling.
     void clear();
-    // As clear(), but keeps the memory for the next items: a list that is emptied and filled
-    // again on every key pays for fresh pages each time otherwise, as much as for adding.
+    // As clear(), but keeps the memory for the next items (see SortedCalls).
     void clearKeepingMemory();
-    // Replaces the items by those of the lists, which it leaves empty: lists filled at once
-    // by several threads become one without being sorted again, merged by up to `threads`
-    // threads. As clearKeepingMemory() for the selection and the memory.
-    void replaceWithMerged(std::vector<SortedListBox>& lists, int threads = 1);
+    // Replaces the items by those of the lists, which it leaves empty, merged by up to
+    // `threads` threads (see SortedCalls). As clearKeepingMemory() for the selection.
+    void replaceWithMerged(std::vector<SortedCalls>& lists, int threads = 1);
 
-    int count() const { return static_cast<int>(items_.size()); }
+    int count() const { return static_cast<int>(calls_.size()); }
     std::string_view item(int index) const;
 
     int selectedIndex() const { return selected_; }
@@ -51,17 +48,10 @@ public:
     bool visible = true;
 
 private:
-    // Sixteen bytes, so that sorting moves little.
-    struct Item {
-        std::uint64_t key;    // first eight bytes, big-endian, zero padded
-        std::uint64_t place;  // offset in the arena << 24 | length, see text()
-    };
-    void ensureSorted() const;
-    std::string_view text(const Item& item) const;
+    void itemsChanged();
 
-    std::string arena_;
-    mutable std::vector<Item> items_;
-    mutable bool sorted_ = true;
+    // Sorted on the first read after a change; a read does not change what the list holds.
+    mutable SortedCalls calls_;
     int selected_ = -1;
     std::uint64_t revision_ = 0;
     std::uint64_t itemsRevision_ = 0;

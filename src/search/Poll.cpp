@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -13,9 +12,8 @@
 #include "core/HandlerScope.h"
 #include "core/LogLine.h"
 #include "core/Names.h"
-#include "search/LogPass.h"
-#include "search/PollScan.h"
 #include "search/Search.h"
+#include "search/engine/LogPass.h"
 
 namespace pelmar {
 
@@ -63,8 +61,7 @@ void pollInput(Context& ctx) {
     s.lastinputlen = s.inputlen;
     Convert_To_BigLetters(ctx);
     w.stncall.tag = s.inputtext;
-    Fill_ListSel(ctx);
-    Search_QSOs(ctx);
+    Search_QSOs(ctx, Fill_ListSel(ctx));
 }
 
 }  // namespace
@@ -122,17 +119,16 @@ void Convert_To_BigLetters(Context& ctx) {
     for (char& c : ctx.state.inputtext) c = asciiUpper(c);
 }
 
-void Fill_ListSel(Context& ctx) {
+std::optional<PollScan> Fill_ListSel(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
     w.ListSel.clearKeepingMemory();
     w.anz.caption.clear();
     s.selcount = 0;
-    ctx.pollScan.reset();
 
     // The same pass collects what the search of this poll shows, so that it need not read
     // the log again. It keeps a bounded number of lines; past that the search reads the log.
-    auto scan = std::make_shared<PollScan>();
+    std::optional<PollScan> scan(std::in_place);
     scan->log = ctx.logPath();
     scan->file = ctx.files.status(scan->log);
     scan->text = s.inputtext;
@@ -166,18 +162,18 @@ void Fill_ListSel(Context& ctx) {
             scan->found.push_back({lineno, std::string(line)});
         };
         // A pass in parts fills and sorts a list in each part; the lists become the one shown.
-        auto onCallLists = [&](std::vector<SortedListBox>& lists, const CallsSeen& seen) {
+        auto onCallLists = [&](std::vector<SortedCalls>& lists, const CallsSeen& seen) {
             w.ListSel.replaceWithMerged(lists, static_cast<int>(lists.size()));
             s.selcount = seen.count;
             first = seen.first;
             oneCall = seen.oneCall;
         };
-        const PassOutcome pass = passOverLog(ctx.files, scan->log, scan->file.size, s, scan->text, s.callmatch,
-                                             s.linecount, {onPrefix, onCallLists, onFound});
+        const PassOutcome pass = passOverLog(ctx.files, scan->log, scan->file.size, {s.bandfilter, s.modefilter},
+                                             scan->text, s.callmatch, s.linecount, {onPrefix, onCallLists, onFound});
         scan->callmatchAfter = pass.callmatch;
         scan->linesRead = pass.linesRead;
         scan->lastLine = pass.lastLine;
-        if (pass.opened && kept && !pass.failed) ctx.pollScan = std::move(scan);
+        if (!pass.opened || !kept || pass.failed) scan.reset();
     }
 
     w.anz.caption = s.selcount == 1 ? std::string("1 Entry") : countText(s.selcount, " Entries");
@@ -190,6 +186,7 @@ void Fill_ListSel(Context& ctx) {
         const std::size_t typed = static_cast<std::size_t>(s.inputlen);
         if (w.inputfield.text != call) w.inputfield.complete(call, typed);
     }
+    return scan;
 }
 
 }  // namespace pelmar

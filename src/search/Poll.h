@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "search/PollScan.h"
+
 namespace pelmar {
 
 struct Context;
@@ -14,10 +18,11 @@ void Poll(Context& ctx);
 void searchAgain(Context& ctx);
 // Upper-cases a to z of `inputtext`; every other byte stays.
 void Convert_To_BigLetters(Context& ctx);
-// Fills the "Selected" list with the calls that begin with `inputtext`; Autoselect. Leaves
-// its pass over the log in the context for the search that follows in the same poll.
-// A log that cannot be read lists the lines read before the failure, without a message:
-// the search that follows in the same poll reads the log itself and reports it.
-void Fill_ListSel(Context& ctx);
+// Fills the "Selected" list with the calls that begin with `inputtext`; Autoselect. Returns
+// its pass over the log for the search that follows in the same poll; none when the log
+// could not be read whole or matched too many lines to keep. A log that cannot be read
+// lists the lines read before the failure, without a message: the search that follows in
+// the same poll reads the log itself and reports it.
+std::optional<PollScan> Fill_ListSel(Context& ctx);
 
 }  // namespace pelmar

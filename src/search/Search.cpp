@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,8 +13,7 @@
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
-#include "search/LogPass.h"
-#include "search/PollScan.h"
+#include "search/engine/LogPass.h"
 
 namespace pelmar {
 
@@ -50,11 +48,9 @@ std::string headingText(const GridPages& pages) {
 
 }  // namespace
 
-void Search_QSOs(Context& ctx) {
+void Search_QSOs(Context& ctx, std::optional<PollScan> listFillPass) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
-    const std::shared_ptr<PollScan> kept = std::move(ctx.pollScan);
-    ctx.pollScan.reset();
     ctx.pages.clear();
     s.rowcount = 0;
     s.lineno = 1;
@@ -78,14 +74,14 @@ void Search_QSOs(Context& ctx) {
     };
 
     std::string reason;
-    if (kept && kept->fits(ctx)) {
+    if (listFillPass && listFillPass->fits(ctx)) {
         // The list fill of this poll read the same log for the same call a moment ago.
-        for (const PollScan::Found& found : kept->found) show(found.lineno, found.line);
-        endScan(kept->linesRead, kept->lastLine, kept->callmatchAfter);
+        for (const PollScan::Found& found : listFillPass->found) show(found.lineno, found.line);
+        endScan(listFillPass->linesRead, listFillPass->lastLine, listFillPass->callmatchAfter);
     } else {
         const fs::path log = ctx.logPath();
-        const PassOutcome pass = passOverLog(ctx.files, log, ctx.files.status(log).size, s, call, s.callmatch,
-                                             s.linecount, {nullptr, nullptr, show});
+        const PassOutcome pass = passOverLog(ctx.files, log, ctx.files.status(log).size, {s.bandfilter, s.modefilter},
+                                             call, s.callmatch, s.linecount, {nullptr, nullptr, show});
         if (pass.opened) endScan(pass.linesRead, pass.lastLine, pass.callmatch);
         if (!pass.opened || pass.failed) reason = pass.error;
     }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <optional>
+
+#include "search/PollScan.h"
+
 namespace pelmar {
 
 struct Context;
 
 // Scans the first `linecount` lines of the log for `inputtext` under the filters and fills
-// the grid and status labels; takes the lines from the list fill's pass when that pass was
-// made for the same text, filters and log, else reads the log. A log that cannot be read is
-// reported in a message box; the lines read before the failure count as usual.
-void Search_QSOs(Context& ctx);
+// the grid and status labels; takes the lines from the list fill's pass when one is given
+// and it was made for the same text, filters and log, else reads the log. A log that cannot
+// be read is reported in a message box; the lines read before the failure count as usual.
+void Search_QSOs(Context& ctx, std::optional<PollScan> listFillPass = std::nullopt);
 // Fills grid row `rowcount` from `curline` and counts the QSO; past the fifteenth row the
 // QSO is counted and kept for the next pages. Cannot fail: a missing field reads as empty.
 void Display_QSO(Context& ctx);

@@ -1,3 +1,4 @@
 #pragma once
 
 #include "platform/Files.h"
+#include "platform/SortedCalls.h"

@@ -2,5 +2,6 @@
 
 #include "core/Context.h"  // the context
 #include "core/LogLine.h"
-#include "search/Poll.h"  // a procedure
+#include "platform/SortedListBox.h"  // a control
+#include "search/Poll.h"             // a procedure
 #include "search/engine/Kernel.h"

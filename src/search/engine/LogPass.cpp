@@ -1,4 +1,4 @@
-#include "search/LogPass.h"
+#include "search/engine/LogPass.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "core/Names.h"
-#include "core/SessionState.h"
 #include "platform/LineReader.h"
-#include "search/PollScan.h"
+#include "search/engine/CallMatcher.h"
 #include "search/engine/CallScanner.h"
 
 namespace pelmar {
@@ -64,7 +63,7 @@ struct Part {
     bool ran = false;
     std::string calls;  // the calls that begin with the text, one after another
     std::vector<std::size_t> callEnds;
-    SortedListBox list;  // or the same calls in a list
+    SortedCalls list;  // or the same calls in a list
     CallsSeen seen;
     std::vector<std::pair<std::int32_t, std::string>> found;  // line number in the part, line
     std::int32_t callmatch = 0;
@@ -95,7 +94,7 @@ void addUp(CallsSeen& seen, const CallsSeen& later) {
     seen.count += later.count;
 }
 
-void readPart(Part& part, const SessionState& s, std::string_view text, Calls calls) noexcept {
+void readPart(Part& part, const QsoFilters& filters, std::string_view text, Calls calls) noexcept {
     try {
         if (!part.input->seek(part.begin)) return;
         PartInput input(*part.input, part.size);
@@ -108,18 +107,19 @@ void readPart(Part& part, const SessionState& s, std::string_view text, Calls ca
             };
         } else if (calls == Calls::InLists) {
             onPrefix = [&part](std::string_view call) {
-                part.list.addItem(call);
+                part.list.add(call);
                 notice(part.seen, call);
             };
         }
-        part.callmatch = scanCalls(scanner, s, text, 0, onPrefix, [&part](std::int32_t lineno, std::string_view line) {
-            part.found.emplace_back(lineno, std::string(line));
-        });
+        part.callmatch =
+            scanCalls(scanner, filters, text, 0, onPrefix, [&part](std::int32_t lineno, std::string_view line) {
+                part.found.emplace_back(lineno, std::string(line));
+            });
         part.lines = scanner.linesRead();
         part.lastLine = scanner.lastLine();
         part.failed = scanner.failed();
         if (part.failed) part.error = scanner.error();
-        part.list.item(0);  // sorted here, at the same time as the other parts
+        part.list.sort();  // here, at the same time as the other parts
         part.ran = true;
     } catch (...) {
         // Out of memory, most likely: the pass goes again in one go.
@@ -132,20 +132,20 @@ void readPart(Part& part, const SessionState& s, std::string_view text, Calls ca
 }
 
 // Whether a line of the part passes the filters; none when the part cannot be read again.
-std::optional<bool> anyLinePasses(Part& part, const SessionState& s) {
-    if (s.bandfilter == kAllBands && s.modefilter == kAllModes) return part.lines > 0;
+std::optional<bool> anyLinePasses(Part& part, const QsoFilters& filters) {
+    if (filters.band == kAllBands && filters.mode == kAllModes) return part.lines > 0;
     if (!part.input->seek(part.begin)) return std::nullopt;
     PartInput input(*part.input, part.size);
     LineReader reader(input);
     std::string_view line;
     for (std::int32_t n = 0; n < part.lines && reader.next(line); ++n) {
-        if (passesFilters(s, line)) return true;
+        if (filters.pass(line)) return true;
     }
     if (reader.failed()) return std::nullopt;
     return false;
 }
 
-PassOutcome passInOneGo(Files& files, const fs::path& log, const SessionState& s, std::string_view text,
+PassOutcome passInOneGo(Files& files, const fs::path& log, const QsoFilters& filters, std::string_view text,
                         std::int32_t callmatch, std::int32_t lineLimit,
                         const std::function<void(std::string_view)>& onPrefix,
                         const std::function<void(std::int32_t, std::string_view)>& onFound) {
@@ -154,7 +154,7 @@ PassOutcome passInOneGo(Files& files, const fs::path& log, const SessionState& s
     if (!input) return out;
     out.opened = true;
     CallScanner scanner(*input, text, lineLimit);
-    out.callmatch = scanCalls(scanner, s, text, callmatch, onPrefix, onFound);
+    out.callmatch = scanCalls(scanner, filters, text, callmatch, onPrefix, onFound);
     out.linesRead = scanner.linesRead();
     out.lastLine = scanner.lastLine();
     out.failed = scanner.failed();
@@ -172,13 +172,42 @@ int partsFor(std::uint64_t logSize, const PassPlan& plan) {
 
 }  // namespace
 
-PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize, const SessionState& s,
+std::int32_t scanCalls(CallScanner& scanner, const QsoFilters& filters, std::string_view text, std::int32_t callmatch,
+                       const std::function<void(std::string_view call)>& onPrefix,
+                       const std::function<void(std::int32_t lineno, std::string_view line)>& onFound) {
+    const CallMatcher matcher(text);
+    // Only exact matches come back from nextMatch; the other calls go straight to onPrefix.
+    if (onPrefix) scanner.handPrefixesTo(&onPrefix);
+    for (;;) {
+        if (callmatch == 1) {
+            std::string_view line;
+            if (!scanner.nextLine(line)) break;
+            if (onPrefix) {
+                if (auto call = matcher.prefixOf(line)) onPrefix(*call);
+            }
+            if (!filters.pass(line)) continue;
+            callmatch = matcher.equals(line) ? 1 : 0;
+            if (callmatch == 1) onFound(scanner.linesRead(), line);
+        } else {
+            CallScanner::Match match;
+            if (!scanner.nextMatch(match)) break;
+            if (onPrefix) onPrefix(match.call);  // the sink has had all but the exact ones
+            if (match.exact && filters.pass(match.line)) {
+                callmatch = 1;
+                onFound(match.number, match.line);
+            }
+        }
+    }
+    return callmatch;
+}
+
+PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize, const QsoFilters& filters,
                         std::string_view text, std::int32_t callmatch, std::int32_t lineLimit,
                         const PassHandlers& handlers, const PassPlan& plan) {
     const auto& onPrefix = handlers.onPrefix;
     const auto& onFound = handlers.onFound;
     const Calls calls = !onPrefix ? Calls::None : handlers.onCallLists ? Calls::InLists : Calls::OneByOne;
-    auto inOneGo = [&] { return passInOneGo(files, log, s, text, callmatch, lineLimit, onPrefix, onFound); };
+    auto inOneGo = [&] { return passInOneGo(files, log, filters, text, callmatch, lineLimit, onPrefix, onFound); };
     const int count = partsFor(logSize, plan);
     if (count < 2 || lineLimit <= 0) return inOneGo();
 
@@ -204,12 +233,12 @@ PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize
     std::vector<std::thread> threads;
     for (std::size_t k = 1; k < parts.size(); ++k) {
         try {
-            threads.emplace_back(readPart, std::ref(parts[k]), std::cref(s), text, calls);
+            threads.emplace_back(readPart, std::ref(parts[k]), std::cref(filters), text, calls);
         } catch (...) {
-            readPart(parts[k], s, text, calls);  // no thread to be had: here, then
+            readPart(parts[k], filters, text, calls);  // no thread to be had: here, then
         }
     }
-    readPart(parts[0], s, text, calls);
+    readPart(parts[0], filters, text, calls);
     for (std::thread& t : threads) t.join();
     if (!std::all_of(parts.begin(), parts.end(), [](const Part& p) { return p.ran; })) return inOneGo();
 
@@ -231,7 +260,7 @@ PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize
         if (part.callmatch == 1) {
             state = 1;
         } else if (state == 1) {
-            const auto passes = anyLinePasses(part, s);
+            const auto passes = anyLinePasses(part, filters);
             if (!passes) return inOneGo();
             if (*passes) state = 0;
         }
@@ -268,26 +297,27 @@ PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize
         std::function<void(std::string_view)> onCall = onPrefix;
         if (calls == Calls::InLists) {
             onCall = [&part](std::string_view call) {
-                part.list.addItem(call);
+                part.list.add(call);
                 notice(part.seen, call);
             };
         }
         if (part.input->seek(part.begin)) {
             PartInput input(*part.input, part.size);
             CallScanner scanner(input, text, lineLimit - base);
-            state = scanCalls(scanner, s, text, before[whole], onCall,
+            state = scanCalls(scanner, filters, text, before[whole], onCall,
                               [&](std::int32_t lineno, std::string_view line) { onFound(base + lineno, line); });
             if (scanner.linesRead() > 0) out.lastLine = scanner.lastLine();
             base += scanner.linesRead();
             out.failed = scanner.failed();
             if (out.failed) out.error = scanner.error();
+            part.list.sort();
         } else {
             out.failed = true;
             out.error = part.input->error();
         }
     }
     if (calls == Calls::InLists) {
-        std::vector<SortedListBox> lists;
+        std::vector<SortedCalls> lists;
         CallsSeen seen;
         for (std::size_t k = 0; k < whole + (cut ? 1 : 0); ++k) {
             addUp(seen, parts[k].seen);

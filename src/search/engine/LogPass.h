@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/SortedListBox.h"
+#include "platform/SortedCalls.h"
+#include "search/engine/QsoFilters.h"
 
 namespace pelmar {
 
-struct SessionState;
+class CallScanner;
 
 // How a pass splits a big log into parts that threads read at once.
 struct PassPlan {
@@ -43,7 +44,7 @@ struct PassHandlers {
     std::function<void(std::string_view call)> onPrefix;
     // When given, a pass in parts hands its calls here instead, once, after the last onFound:
     // in lists that the parts filled and sorted at once.
-    std::function<void(std::vector<SortedListBox>& lists, const CallsSeen& seen)> onCallLists;
+    std::function<void(std::vector<SortedCalls>& lists, const CallsSeen& seen)> onCallLists;
     // The lines whose call equals the text and that pass the filters, in log order.
     std::function<void(std::int32_t lineno, std::string_view line)> onFound;
 };
@@ -53,8 +54,18 @@ struct PassHandlers {
 // order, and the same outcome. A log of at least two parts is cut at line starts into parts that as many
 // threads read at once; the calls then come once they have all ended. `logSize` is the log's size as last seen, used
 // only to cut it; a change since then costs speed, not correctness.
-PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize, const SessionState& s,
+PassOutcome passOverLog(Files& files, const fs::path& log, std::uint64_t logSize, const QsoFilters& filters,
                         std::string_view text, std::int32_t callmatch, std::int32_t lineLimit,
                         const PassHandlers& handlers, const PassPlan& plan = {});
+
+// Passes the lines of the scanner's log as the search does, without cutting lines that
+// cannot matter: each line whose call begins with `text` goes to onPrefix (when given),
+// each line that passes the filters and whose call equals `text` to onFound, in log order.
+// Returns callmatch as a scan that tests every line leaves it, starting from `callmatch`.
+// A line that passes the filters sets callmatch, so after a match each line is tested
+// until one passes; at other times only the lines that hold ";" + text are looked at.
+std::int32_t scanCalls(CallScanner& scanner, const QsoFilters& filters, std::string_view text, std::int32_t callmatch,
+                       const std::function<void(std::string_view call)>& onPrefix,
+                       const std::function<void(std::int32_t lineno, std::string_view line)>& onFound);
 
 }  // namespace pelmar

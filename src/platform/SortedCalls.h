@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelmar {
+
+// Texts in ascending byte order, equal ones kept: the calls of a log or of a poll. They live
+// in one arena, so a million calls cost a few bytes each; added texts are sorted in bulk by
+// sort() (a radix sort on their first eight bytes). Views returned by operator[] stay valid
+// until the texts change.
+class SortedCalls {
+public:
+    void add(std::string_view text);
+    void reserve(std::size_t texts, std::size_t bytes);
+    // Removes all texts and gives their memory back.
+    void clear();
+    // As clear(), but keeps the memory for the next texts: a list that is emptied and filled
+    // again on every key pays for fresh pages each time otherwise, as much as for adding.
+    void clearKeepingMemory();
+
+    // Puts the texts added since the last sort in order; cheap when they are.
+    void sort();
+    bool sorted() const { return sorted_; }
+    // Replaces the texts by those of the lists, which it leaves empty (a list not yet sorted
+    // is sorted first, here): lists filled at once by several threads become one without
+    // being sorted again, merged by up to `threads` threads.
+    void replaceWithMerged(std::vector<SortedCalls>& lists, int threads = 1);
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // Only once sorted; index below size().
+    std::string_view operator[](std::size_t index) const;
+
+private:
+    // Sixteen bytes, so that sorting moves little.
+    struct Item {
+        std::uint64_t key;    // first eight bytes, big-endian, zero padded
+        std::uint64_t place;  // offset in the arena << 24 | length, see text()
+    };
+    std::string_view text(const Item& item) const;
+
+    std::string arena_;
+    std::vector<Item> items_;
+    bool sorted_ = true;
+};
+
+}  // namespace pelmar
