@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "commands/StartUp.h"
+#include "commands/Timers.h"
 #include "search/Poll.h"
 
 namespace pelmar::testing {
@@ -27,7 +28,7 @@ struct SearchHarness : Harness {
     // Puts a text into the input box, as the operator types it, and lets one tick pass.
     void type(const std::string& text) {
         ctx.win.inputfield.text = text;
-        Poll(ctx);
+        MasterTimer_Timer(ctx);
     }
 
     // What the band and mode commands leave behind.

@@ -231,7 +231,7 @@ TEST(Search, PollWhileTheOverflowBoxIsOpenStartsNothing) {
     int readsInside = -1;
     h.messages.onShow = [&] {
         const int before = h.files.reads;
-        Poll(h.ctx);
+        MasterTimer_Timer(h.ctx);
         readsInside = h.files.reads - before;
         EXPECT_EQ(h.ctx.state.inputtext, "Q1ABC");
         EXPECT_EQ(h.ctx.state.rowcount, 15);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/Context.h"
+#include "core/HandlerScope.h"
 #include "core/SpokenText.h"
 #include "search/Poll.h"
 #include "search/Search.h"
@@ -60,7 +61,8 @@ void speakSettledSearch(Context& ctx, const std::string& searchedBefore) {
 }  // namespace
 
 void MasterTimer_Timer(Context& ctx) {
-    if (ctx.handlersRunning > 0) return Poll(ctx);  // behind a modal box: the poll does nothing
+    const HandlerScope running(ctx);
+    if (running.behindAnother()) return;
     const std::string searchedBefore = ctx.state.lastinput;
     const Ticks before = ticksOf(ctx.win);
     Poll(ctx);
@@ -68,6 +70,10 @@ void MasterTimer_Timer(Context& ctx) {
     speakSettledSearch(ctx, searchedBefore);
 }
 
-void Blinktimer_Timer(Context& ctx) { blinkTick(ctx); }
+void Blinktimer_Timer(Context& ctx) {
+    const HandlerScope running(ctx);
+    if (running.behindAnother()) return;
+    blinkTick(ctx);
+}
 
 }  // namespace pelmar

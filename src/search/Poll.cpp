@@ -9,7 +9,6 @@
 #include "core/Context.h"
 #include "core/CountText.h"
 #include "core/Display.h"
-#include "core/HandlerScope.h"
 #include "core/LogLine.h"
 #include "core/Names.h"
 #include "search/Search.h"
@@ -36,7 +35,9 @@ void removeStrayTicks(Context& ctx) {
     }
 }
 
-void pollInput(Context& ctx) {
+}  // namespace
+
+void Poll(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
     w.Line1.visible = w.ModDisplay.caption != kAllModes;
@@ -64,17 +65,6 @@ void pollInput(Context& ctx) {
     Search_QSOs(ctx, Fill_ListSel(ctx));
 }
 
-}  // namespace
-
-void Poll(Context& ctx) {
-    // A modal box of the list fill, the search or another handler delivers ticks of its
-    // own; such a poll must neither start a second search nor change what the box's
-    // handler works on.
-    const HandlerScope running(ctx);
-    if (running.behindAnother()) return;
-    pollInput(ctx);
-}
-
 void searchAgain(Context& ctx) {
     SessionState& s = ctx.state;
     MainControls& w = ctx.win;
@@ -90,7 +80,7 @@ void searchAgain(Context& ctx) {
     const int page = pages.page;
     s.lastinput.clear();
     pages.quiet = true;  // the operator saw the notice for this call
-    pollInput(ctx);
+    Poll(ctx);
     pages.quiet = false;
     // A tick stays where its line is still shown with that field empty.
     for (const GridQso& qso : pages.rows) {

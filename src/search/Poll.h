@@ -9,8 +9,7 @@ namespace pelmar {
 struct Context;
 
 // One MasterTimer tick: filter marks, stray ticks, and on changed input a cleared grid,
-// the "Selected" list and the search. A poll with unchanged input reads no file; a poll
-// delivered while another handler runs (behind a modal box) does nothing. Cannot fail.
+// the "Selected" list and the search. A poll with unchanged input reads no file. Cannot fail.
 void Poll(Context& ctx);
 // Searches the shown call again at once, as the log now is, after another window saved:
 // the page shown and the ticks whose field is still empty stay, and the notice is not

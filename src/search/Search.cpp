@@ -9,7 +9,6 @@
 #include "core/CountText.h"
 #include "core/Display.h"
 #include "core/Extract.h"
-#include "core/HandlerScope.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
@@ -214,8 +213,6 @@ void Overflow_Display(Context& ctx) {
 }
 
 void blinkTick(Context& ctx) {
-    const HandlerScope running(ctx);
-    if (running.behindAnother()) return;
     Label& status = ctx.win.userinfo;
     status.textColour = status.textColour == kBlack ? kBlinkYellow : kBlack;
 }

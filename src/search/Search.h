@@ -21,8 +21,7 @@ void Display_QSO(Context& ctx);
 void showGridPage(Context& ctx, int page);
 // "Display Overflow / More then 15 QSO", once a search, and how to see the other pages.
 void Overflow_Display(Context& ctx);
-// One Blinktimer tick: toggles the status text between black and yellow; does nothing
-// while another handler runs (behind a modal box).
+// One Blinktimer tick: toggles the status text between black and yellow.
 void blinkTick(Context& ctx);
 
 }  // namespace pelmar

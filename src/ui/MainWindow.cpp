@@ -101,8 +101,6 @@ void MainWindow::handle(const std::function<void()>& procedure) {
     refresh();
 }
 
-// A tick's handler does nothing while another handler waits for a modal message box; the
-// redraw after it then finds nothing changed.
 void MainWindow::onTick(const std::function<void()>& procedure) {
     if (closed_) return;
     procedure();
