@@ -9,8 +9,8 @@
 #include "Rows.h"
 #include "Shell.h"
 #include "core/Context.h"
-#include "search/engine/LogPass.h"
 #include "search/Poll.h"
+#include "search/engine/LogPass.h"
 
 namespace pelmar::bench {
 
