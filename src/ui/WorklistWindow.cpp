@@ -44,6 +44,8 @@ QLineEdit* dateEdit(const QString& name, const QString& description) {
     edit->setAccessibleName(name);
     edit->setAccessibleDescription(description);
     edit->setClearButtonEnabled(true);
+    // Room for a whole date beside the clear button.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("0000-00-00") + 40);
     return edit;
 }
 
@@ -159,6 +161,8 @@ void WorklistWindow::buildFilters(QWidget* bar) {
     }
     for (QLineEdit* edit : {call_, from_, to_}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { filterChanged(); });
+        // Return goes on to the QSOs the filter left, for the arrows and the ticks.
+        connect(edit, &QLineEdit::returnPressed, this, [this] { table_->setFocus(Qt::OtherFocusReason); });
     }
     connect(newest_, &QCheckBox::toggled, this, [this](bool on) {
         if (on) {

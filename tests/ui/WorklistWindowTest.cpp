@@ -47,7 +47,8 @@ TEST(WorklistWindow, TickedAndSavedByKeyboard) {
     call->setFocus();
     testing::typeText(call, "q1busy");
     EXPECT_EQ(table->model()->rowCount(), 40);
-    table->setFocus();
+    press(call, Qt::Key_Return);
+    EXPECT_TRUE(table->hasFocus());
     // Row 0 is current; down to the 20th QSO of the station (line 40).
     for (int i = 0; i < 19; ++i) press(table, Qt::Key_Down);
     ASSERT_EQ(table->model()->data(table->model()->index(table->currentIndex().row(), 6)).toInt(), 40);
