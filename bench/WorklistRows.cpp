@@ -3,7 +3,6 @@
 #include <string>
 
 #include "BenchLog.h"
-#include "Floors.h"
 #include "Rows.h"
 #include "Shell.h"
 #include "commands/WorklistCommands.h"
@@ -20,12 +19,9 @@ void worklistRows(BenchLog& bench, std::vector<Row>& rows) {
             {[&] { list.forget(); }, [&] { followLog(ctx, list, false); }},
             // The fields the table keeps, cut from every line by standard tools.
             {nullptr, [&] { shell("cut -d';' -f2,3,5,6,7,10 " + log + " > /dev/null"); }},
-            {nullptr, [&] { readAndCountLines(bench.log, 1); }},
         });
         rows.push_back({bench.label("worklist: open, " + std::to_string(list.table().size()) + " QSOs"), t[0], t[1],
-                        t[2],
-                        "every line read and cut into the table; cut -f2,3,5,6,7,10; floor: one thread reads "
-                        "the log and counts its CRs"});
+                        std::nullopt, "every line read and cut into the table; cut -f2,3,5,6,7,10"});
     }
 
     struct Change {

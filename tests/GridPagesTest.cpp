@@ -4,7 +4,6 @@
 
 #include "SearchSupport.h"
 #include "commands/Commands.h"
-#include "core/LogLine.h"
 #include "logfiles/Save.h"
 #include "search/Search.h"
 
@@ -128,8 +127,7 @@ TEST(GridPages, TicksKeptAcrossPagesAndAllSaved) {
     ASSERT_TRUE(h.messages.shown.size() == 1u) << h.messages.shown.back().text;
     std::vector<std::string> expected = station(33);
     auto stamp = [&](int line, int field) {
-        std::string& l = expected[static_cast<std::size_t>(line - 1)];
-        l.insert(separatorPos(l, field - 1) + 1, "20050314");
+        testing::stampField(expected[static_cast<std::size_t>(line - 1)], field, "20050314");
     };
     stamp(3, 6);
     stamp(19, 5);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/LogLine.h"
 #include "commands/StartUp.h"
 #include "commands/Timers.h"
 #include "search/Poll.h"
@@ -16,6 +17,11 @@ inline std::string qso(const std::string& call, const std::string& when = "20050
                        const std::string& mode = "SSB") {
     return "DL0PEL;" + call + ";" + when + ";" + when + ";" + sent + ";" + rcvd + ";" + hz + ";599;599;" + mode +
            ";Name;;";
+}
+
+// A log line with `date` in field 5 (sent) or 6 (received), as a save stamps it.
+inline void stampField(std::string& line, int fieldNo, const std::string& date) {
+    line.insert(separatorPos(line, fieldNo - 1) + 1, date);
 }
 
 // A harness started on a log of the given lines.

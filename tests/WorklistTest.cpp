@@ -3,7 +3,6 @@
 #include "SearchSupport.h"
 #include "commands/Commands.h"
 #include "commands/WorklistCommands.h"
-#include "core/LogLine.h"
 #include "worklist/engine/CardDate.h"
 
 namespace pelmar {
@@ -183,8 +182,7 @@ TEST(CardDate, OnlyDaysOfTheCalendar) {
 std::string stamped(const std::vector<std::pair<int, int>>& stamps, const std::string& date) {
     std::vector<std::string> lines = kLog;
     for (auto [line, fieldNo] : stamps) {
-        std::string& l = lines[static_cast<std::size_t>(line - 1)];
-        l.insert(separatorPos(l, fieldNo - 1) + 1, date);
+        testing::stampField(lines[static_cast<std::size_t>(line - 1)], fieldNo, date);
     }
     return crlf(lines);
 }

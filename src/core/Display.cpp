@@ -5,14 +5,7 @@
 
 namespace pelmar {
 
-void Clear_Display(Context& ctx) {
-    SessionState& s = ctx.state;
-    MainControls& w = ctx.win;
-    if (s.keepinput == 0) w.inputfield.setText({});
-    s.keepinput = 0;
-    w.stncall.caption.clear();
-    w.stncall.tag.clear();
-    w.userinfo.caption.clear();
+void clearGridRows(MainControls& w) {
     for (int r = 0; r < kGridRows; ++r) {
         w.qslsflag[r].ticked = false;
         w.qslflag[r].ticked = false;
@@ -26,6 +19,17 @@ void Clear_Display(Context& ctx) {
             l->visible = false;
         }
     }
+}
+
+void Clear_Display(Context& ctx) {
+    SessionState& s = ctx.state;
+    MainControls& w = ctx.win;
+    if (s.keepinput == 0) w.inputfield.setText({});
+    s.keepinput = 0;
+    w.stncall.caption.clear();
+    w.stncall.tag.clear();
+    w.userinfo.caption.clear();
+    clearGridRows(w);
     s.foundcount = 0;
     s.confcount = 0;
     s.rowcount = 0;

@@ -165,19 +165,7 @@ void showGridPage(Context& ctx, int page) {
         }
     }
     pages.page = page;
-    for (int r = 0; r < kGridRows; ++r) {
-        w.qslsflag[r].ticked = false;
-        w.qslflag[r].ticked = false;
-        for (Label* l : {&w.qsodate[r], &w.qsotime[r], &w.qsoband[r], &w.qsomode[r], &w.qsoindex[r]}) {
-            l->caption.clear();
-        }
-        w.qsoline[r].clear();
-        for (Label* l : {&w.QSL[r], &w.QSLS[r]}) {
-            l->backColour = kWhite;
-            l->caption.clear();
-            l->visible = false;
-        }
-    }
+    clearGridRows(w);
     const std::size_t from = static_cast<std::size_t>(page) * kGridRows;
     const std::size_t to = std::min(from + kGridRows, pages.rows.size());
     int r = 0;

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QTableView>
 
+#include "SearchSupport.h"
 #include "UiSupport.h"
 #include "commands/Timers.h"
-#include "core/LogLine.h"
 #include "ui/WorklistWindow.h"
 
 namespace pelmar {
@@ -67,8 +67,7 @@ TEST(WorklistWindow, TickedAndSavedByKeyboard) {
 
     std::vector<std::string> expected = busyLog();
     auto stamp = [&](int line, int field) {
-        std::string& l = expected[static_cast<std::size_t>(line - 1)];
-        l.insert(separatorPos(l, field - 1) + 1, "20240301");
+        testing::stampField(expected[static_cast<std::size_t>(line - 1)], field, "20240301");
     };
     stamp(40, 6);
     stamp(42, 5);
