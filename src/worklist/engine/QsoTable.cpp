@@ -155,6 +155,9 @@ QsoTable::Read QsoTable::read(Files& files, const std::filesystem::path& path) {
     return result;
 }
 
+// The table costs this much a QSO beside its texts.
+static_assert(sizeof(QsoTable::Entry) == 32);
+
 const QsoTable::Entry* QsoTable::find(std::int32_t line) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), line,
                                [](const Entry& e, std::int32_t n) { return e.line < n; });
