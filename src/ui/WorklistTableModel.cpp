@@ -76,7 +76,9 @@ void WorklistTableModel::sort(int column, Qt::SortOrder order) {
 
 void WorklistTableModel::change(const std::function<void()>& how) {
     beginResetModel();
+    changing_ = true;
     how();
+    changing_ = false;
     endResetModel();
 }
 

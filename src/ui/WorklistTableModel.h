@@ -27,6 +27,7 @@ public:
 
     // Runs a change of the rows shown (a filter, an order, a new read of the log).
     void change(const std::function<void()>& how);
+    bool changing() const { return changing_; }
     // The ticks of some rows changed.
     void ticksChanged(int firstRow, int lastRow);
 
@@ -36,6 +37,7 @@ signals:
 
 private:
     Worklist& list_;
+    bool changing_ = false;
 };
 
 }  // namespace pelmar::ui

@@ -289,7 +289,9 @@ void WorklistWindow::save() {
 }
 
 void WorklistWindow::follow() {
-    if (!isVisible()) return;
+    // Not while a command of this window changes the rows: its message boxes redraw the
+    // main window, which asks here.
+    if (!isVisible() || model_->changing()) return;
     const int row = table_->currentIndex().row();
     if (!logChanged(ctx_, list_)) return;
     model_->change([this] { followLog(ctx_, list_, false); });
