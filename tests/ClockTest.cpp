@@ -82,9 +82,13 @@ TEST(SystemClock, AgreesWithTheCLibrary) {
         // ignores: the date's separator tells the order of day, month and year, and the
         // time holds the minutes and seconds.
         EXPECT_EQ(inOrderOf(date, now), cText(t, "%Y%m%d")) << date;
-        const std::size_t minutes = time.find(cText(t, "%M"));
-        ASSERT_NE(minutes, std::string::npos) << time;
-        EXPECT_EQ(time.find(cText(t, "%S"), minutes + 2), minutes + 3) << time;
+        // The minutes, one separator, the seconds; at 10:10 PM the hour reads as the minutes.
+        const std::string minutes = cText(t, "%M");
+        const std::string seconds = cText(t, "%S");
+        bool found = false;
+        for (std::size_t at = time.find(minutes); at != std::string::npos && !found; at = time.find(minutes, at + 1))
+            found = at + 5 <= time.size() && time.compare(at + 3, 2, seconds) == 0;
+        EXPECT_TRUE(found) << time;
 #else
         // The C locale's short date and time.
         EXPECT_EQ(date, cText(t, "%m/%d/%y"));

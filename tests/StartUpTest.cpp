@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SaveFixture.h"
 #include "TestSupport.h"
 #include "commands/LogFileList.h"
 #include "commands/StartUp.h"
@@ -314,6 +315,49 @@ TEST(LoadingUnreadableLog, IsReportedAndLeavesTheStateOfAnEmptyLog) {
         EXPECT_FALSE(std::filesystem::exists(h.path("PelmarBackup") / (base + "_Log_20050314_1230.bak")));
         EXPECT_EQ(std::filesystem::exists(log), c.kind == Kind::Folder);
         EXPECT_EQ(std::filesystem::is_directory(log), c.kind == Kind::Folder);
+    }
+}
+
+// A log that can be read but not written is loaded, and said at once, not at the first save
+// after the cards have been ticked. Looking changes nothing of the log.
+TEST(LoadingReadOnlyLog, IsLoadedAndSaidAtOnce) {
+    struct Case {
+        const char* name;
+        bool readOnlyFile;  // else the system refuses the writing
+    };
+    const std::vector<Case> cases = {{"refusedBySystem", false}, {"readOnlyFile", true}};
+    const std::string log = crlf({"DL0AA;Q1ABC;200503141230;;;;14074000;;;SSB;", "DL0BB;K1XX;"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::SaveFixture f;
+        f.writeLog(log);
+        std::string reason = testing::ScriptedFiles::reasonOf(EACCES);
+        if (c.readOnlyFile) {
+            std::filesystem::permissions(f.log(),
+                                         std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
+            Files plain;
+            if (plain.openWrite(f.log(), WriteMode::Keep, &reason)) {
+                std::filesystem::permissions(f.log(), std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add);
+                continue;  // this user writes whatever the permissions say
+            }
+        } else {
+            f.files.failOpenWrite[f.log()] = EACCES;
+        }
+        const auto modified = std::filesystem::last_write_time(f.log());
+        startUp(f.ctx);
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        const std::string& text = f.messages.shown[0].text;
+        EXPECT_EQ(f.messages.shown[0].title, "System Error Information");
+        EXPECT_EQ(text.rfind("Cannot write the log file\n" + displayPath(f.log()) + "\n" + reason, 0), 0u) << text;
+        EXPECT_NE(text.find("Save Data cannot stamp them"), std::string::npos) << text;
+        EXPECT_EQ(f.ctx.state.linecount, 2);
+        EXPECT_EQ(f.ctx.state.usercall, "DL0BB");
+        EXPECT_EQ(readFile(f.log()), log);
+        EXPECT_EQ(std::filesystem::last_write_time(f.log()), modified);
+        std::filesystem::permissions(f.log(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     }
 }
 

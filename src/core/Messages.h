@@ -34,6 +34,9 @@ inline constexpr std::string_view kCannotCreateBackupFolder = "Cannot create the
 inline constexpr std::string_view kCannotWriteBackupMarker = "Cannot write the marker file";
 inline constexpr std::string_view kCannotReadModes = "Cannot read the modes file";
 inline constexpr std::string_view kCannotListBackups = "Cannot list the backup folder";
+// Said at loading, after the failure text, when the log can be read but not written.
+inline constexpr std::string_view kSaveWillFail =
+    "\nIts QSOs are shown, but Save Data cannot stamp them until the log file can be written.";
 
 // Reasons of Pelmar's own, where the system gives none.
 inline constexpr std::string_view kIsTheLog = "It is the log file under another name, which Pelmar does not empty.";

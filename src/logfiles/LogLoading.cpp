@@ -130,6 +130,20 @@ void loadNothing(Context& ctx) {
     ctx.win.loginfo.caption = countText(0, " entries");
 }
 
+// Said now rather than at the first save, when the ticks of a stack of cards would be lost:
+// a read-only log, one under Program Files without administrator rights, or one that
+// another program holds open without letting others write. Opening it changes nothing.
+void warnWhenNotWritable(Context& ctx, const fs::path& log) {
+    std::string reason;
+    auto out = ctx.files.openWrite(log, WriteMode::Keep, &reason);
+    if (out) {
+        out->close();
+        return;
+    }
+    ctx.messages.information(failureText(kCannotWriteLog, displayPath(log), reason) + std::string(kSaveWillFail),
+                             kErrorTitle);
+}
+
 }  // namespace
 
 std::string baseName(const std::string& logname) { return logname.substr(0, logname.find('.')); }
@@ -198,6 +212,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     if (!backedUp) {
         ctx.messages.information(failureText(kCannotWriteBackup, displayPath(target), writeReason), kErrorTitle);
     }
+    warnWhenNotWritable(ctx, log);
 }
 
 void Ensure_Backup_Folder(Context& ctx) {

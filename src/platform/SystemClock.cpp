@@ -22,12 +22,15 @@ std::tm localNow() {
     return tm;
 }
 
+#ifndef _WIN32
+// Windows takes the texts from the user's regional settings instead (below).
 std::string format(const char* pattern) {
     std::tm tm = localNow();
     char buffer[128];
     std::size_t n = std::strftime(buffer, sizeof buffer, pattern, &tm);
     return std::string(buffer, n);
 }
+#endif
 
 }  // namespace
 
