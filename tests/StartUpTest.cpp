@@ -318,6 +318,45 @@ TEST(LoadingUnreadableLog, IsReportedAndLeavesTheStateOfAnEmptyLog) {
     }
 }
 
+// A MixW2 under Wine on a file system that tells the cases apart may write MIXW2.LOG: the
+// one file of the folder whose name differs from MixW2.log only in letter case is the log,
+// and the title says which file it is. Two such names leave the choice to the operator.
+TEST(StartUp, TakesTheOnlyOtherSpellingOfTheDefaultLog) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool folder;          // the other spelling is a folder
+        const char* logname;  // what start-up takes
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"onlyOtherSpelling", {"MIXW2.LOG"}, false, "MIXW2.LOG", true},
+        {"usualNameWins", {"MixW2.log", "MIXW2.LOG"}, false, "MixW2.log", true},
+        {"twoOtherSpellings", {"MIXW2.LOG", "mixw2.log"}, false, "MixW2.log", false},
+        {"folderOfThatName", {}, true, "MixW2.log", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        writeFile(h.path("Case.probe"), "");
+        if (c.files.size() > 1 && std::filesystem::exists(h.path("CASE.PROBE"))) continue;  // one case only
+        for (const std::string& f : c.files) h.writeLog(crlf({"DL0AA;Q1ABC;", "DL0BB;" + f + ";"}), f);
+        if (c.folder) std::filesystem::create_directory(h.path("MIXW2.LOG"));
+        startUp(h.ctx);
+        EXPECT_EQ(h.ctx.state.logname, c.logname);
+        EXPECT_EQ(h.messages.shown.size(), c.read ? 0u : 1u);
+        const std::string& title = h.ctx.win.caption;
+        const bool other = std::string(c.logname) != "MixW2.log";
+        EXPECT_EQ(title.ends_with(std::string(13, ' ') + "Log file: " + c.logname), other) << title;
+        if (!c.read) continue;
+        EXPECT_EQ(h.ctx.state.linecount, 2);
+        EXPECT_EQ(h.ctx.win.Label18.caption, c.logname);
+        const std::string base = std::string(c.logname).substr(0, 5);
+        EXPECT_EQ(h.ctx.win.DispFilename.caption, base);
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / (base + "_Log_20050314_1230.bak")), readFile(h.path(c.logname)));
+    }
+}
+
 // A log that can be read but not written is loaded, and said at once, not at the first save
 // after the cards have been ticked. Looking changes nothing of the log.
 TEST(LoadingReadOnlyLog, IsLoadedAndSaidAtOnce) {

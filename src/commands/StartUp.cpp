@@ -22,7 +22,12 @@ void composeTitle(Context& ctx) {
                       "User: " + ctx.state.usercall;
 }
 
-void startUp(Context& ctx) { startUp(ctx, std::string(kDefaultLog)); }
+void startUp(Context& ctx) {
+    const std::string name = defaultLogName(ctx);
+    startUp(ctx, name);
+    // Said where it stays in sight: the log is not the file of the usual name.
+    if (name != kDefaultLog) ctx.win.caption += kThirteen + "Log file: " + name;
+}
 
 void startUp(Context& ctx, const std::string& logname) {
     SessionState& s = ctx.state;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/Ascii.h"
 #include "core/Context.h"
 #include "core/CountText.h"
 #include "core/Display.h"
@@ -145,6 +146,21 @@ void warnWhenNotWritable(Context& ctx, const fs::path& log) {
 }
 
 }  // namespace
+
+std::string defaultLogName(Context& ctx) {
+    const std::string name(kDefaultLog);
+    if (ctx.files.status(ctx.appFolder / pathOfName(name)).exists) return name;
+    auto lower = [](std::string text) {
+        for (char& c : text) c = asciiLower(c);
+        return text;
+    };
+    std::vector<std::string> spellings;
+    for (const FolderEntry& e : ctx.files.listFolder(ctx.appFolder, true, nullptr)) {
+        if (!e.isFolder && lower(e.name) == lower(name)) spellings.push_back(e.name);
+    }
+    // Of two or more Pelmar cannot tell which one MixW2 writes.
+    return spellings.size() == 1 ? spellings.front() : name;
+}
 
 std::string baseName(const std::string& logname) { return logname.substr(0, logname.find('.')); }
 

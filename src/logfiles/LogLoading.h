@@ -30,6 +30,11 @@ void Open_Selected_Log(Context& ctx);
 // Both filters and their labels back to "All Modes" and "All Bands".
 void resetFilters(Context& ctx);
 
+// The name of the default log in the folder: "MixW2.log", or where no file has that name
+// and exactly one differs from it only in letter case (MIXW2.LOG, written by a MixW2 under
+// Wine on a file system that tells the cases apart), that one.
+std::string defaultLogName(Context& ctx);
+
 // The log's name up to its first ".", as the window shows it and the backups begin.
 std::string baseName(const std::string& logname);
 

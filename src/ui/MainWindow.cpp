@@ -86,6 +86,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     adjustSize();
     openCentred(this);
     keepFixedFrame(this);
+    activateWhenShown(this);
 }
 
 MainWindow::~MainWindow() {

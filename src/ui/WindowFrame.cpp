@@ -78,9 +78,31 @@ private:
     QWidget* window_;
 };
 
+class Activation : public QObject {
+public:
+    explicit Activation(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Show || asked_) return false;
+        asked_ = true;
+        // After the show has reached the platform: X11 activates only a mapped window.
+        QTimer::singleShot(0, window_, [w = window_] {
+            w->raise();
+            w->activateWindow();
+        });
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool asked_ = false;
+};
+
 }  // namespace
 
 void openCentred(QWidget* window) { new Centring(window); }
+
+void activateWhenShown(QWidget* window) { new Activation(window); }
 
 void keepFixedFrame(QWidget* window) { new FixedFrame(window); }
 

@@ -14,4 +14,9 @@ void openCentred(QWidget* window);
 // so a minimised one is restored at once, and a maximised one goes back to its fixed size.
 void keepFixedFrame(QWidget* window);
 
+// A window without a task-bar entry is shown without being made the active one: Windows
+// shows it that way, and window managers give it no focus. The main window asks for the
+// focus once it is on the screen, so that the operator can type at once.
+void activateWhenShown(QWidget* window);
+
 }  // namespace pelmar::ui
