@@ -339,21 +339,24 @@ TEST(StartUp, TakesTheOnlyOtherSpellingOfTheDefaultLog) {
         SCOPED_TRACE(c.name);
         Harness h;
         writeFile(h.path("Case.probe"), "");
-        if (c.files.size() > 1 && std::filesystem::exists(h.path("CASE.PROBE"))) continue;  // one case only
+        const bool foldsCase = std::filesystem::exists(h.path("CASE.PROBE"));
+        if (c.files.size() > 1 && foldsCase) continue;  // both names are one file here
         for (const std::string& f : c.files) h.writeLog(crlf({"DL0AA;Q1ABC;", "DL0BB;" + f + ";"}), f);
         if (c.folder) std::filesystem::create_directory(h.path("MIXW2.LOG"));
         startUp(h.ctx);
-        EXPECT_EQ(h.ctx.state.logname, c.logname);
+        // Where the file system ignores case, the usual name opens the file.
+        const std::string logname = foldsCase ? "MixW2.log" : c.logname;
+        EXPECT_EQ(h.ctx.state.logname, logname);
         EXPECT_EQ(h.messages.shown.size(), c.read ? 0u : 1u);
         const std::string& title = h.ctx.win.caption;
-        const bool other = std::string(c.logname) != "MixW2.log";
-        EXPECT_EQ(title.ends_with(std::string(13, ' ') + "Log file: " + c.logname), other) << title;
+        const bool other = logname != "MixW2.log";
+        EXPECT_EQ(title.ends_with(std::string(13, ' ') + "Log file: " + logname), other) << title;
         if (!c.read) continue;
         EXPECT_EQ(h.ctx.state.linecount, 2);
-        EXPECT_EQ(h.ctx.win.Label18.caption, c.logname);
-        const std::string base = std::string(c.logname).substr(0, 5);
+        EXPECT_EQ(h.ctx.win.Label18.caption, logname);
+        const std::string base = logname.substr(0, 5);
         EXPECT_EQ(h.ctx.win.DispFilename.caption, base);
-        EXPECT_EQ(readFile(h.path("PelmarBackup") / (base + "_Log_20050314_1230.bak")), readFile(h.path(c.logname)));
+        EXPECT_EQ(readFile(h.path("PelmarBackup") / (base + "_Log_20050314_1230.bak")), readFile(h.path(logname)));
     }
 }
 

@@ -1,20 +1,25 @@
 #include "ui/LogFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplitter>
 #include <QUrl>
 
 #include "core/Messages.h"
+#include "core/Names.h"
 
 namespace pelmar::ui {
 
 namespace {
 
 constexpr const char* kFolderKey = "folder";
+// For each folder under Program Files with a twin in the VirtualStore, the one chosen.
+constexpr const char* kRedirectsKey = "redirects";
 
 QStringList subfolders(const QString& folder) {
     QStringList paths;
@@ -65,13 +70,49 @@ bool sameFolder(const QString& a, const QString& b) {
     return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
 }
 
+QString logIn(const QString& folder) { return QDir(folder).filePath(QString::fromUtf8(kDefaultLog.data())); }
+
+QString written(const QFileInfo& file) { return QLocale().toString(file.lastModified(), QLocale::ShortFormat); }
+
+QString redirectQuestion(const QFileInfo& there, const QFileInfo& twin, const QFileInfo& last) {
+    auto place = [](const QFileInfo& f) {
+        return QDir::toNativeSeparators(f.absoluteFilePath()) + "\n" +
+               (f.exists() ? "written " + written(f) : QString("not there"));
+    };
+    return QString(
+               "The log file is in two places:\n\n%1\n\n%2\n\nWindows keeps the writes of a MixW2 under "
+               "Program Files that runs without administrator rights in the second place, and shows that copy "
+               "to it alone. Pelmar works on one of them.\n\nWork on the one written last, %3?\nNo: the other one.")
+        .arg(place(there), place(twin), QDir::toNativeSeparators(last.absoluteFilePath()));
+}
+
 }  // namespace
 
-ChooserPlaces chooserPlaces(const QString& home, const QString& winePrefix) {
+QString virtualStoreTwin(const QString& folder, const RedirectPlaces& redirects) {
+    if (redirects.virtualStore.isEmpty()) return {};
+    const QString path = QDir::cleanPath(folder);
+    for (const QString& programFiles : redirects.programFiles) {
+        if (programFiles.isEmpty()) continue;
+        const QString top = QDir::cleanPath(programFiles);
+        const bool below =
+            path.compare(top, Qt::CaseInsensitive) == 0 || path.startsWith(top + "/", Qt::CaseInsensitive);
+        // Program Files lies at the top of its drive; the VirtualStore holds what lies below.
+        if (below)
+            return QDir::cleanPath(redirects.virtualStore + "/" + QFileInfo(top).fileName() + path.mid(top.size()));
+    }
+    return {};
+}
+
+ChooserPlaces chooserPlaces(const QString& home, const QString& winePrefix, const RedirectPlaces& redirects) {
     ChooserPlaces p;
     QStringList logFolders;
-    const QStringList drives = driveCs(home, winePrefix);
+    QStringList drives = driveCs(home, winePrefix);
+    for (const QString& programFiles : redirects.programFiles) {
+        const QString drive = QFileInfo(QDir::cleanPath(programFiles)).absolutePath();
+        if (!programFiles.isEmpty() && QFileInfo(drive).isDir() && !drives.contains(drive)) drives << drive;
+    }
     for (const QString& drive : drives) logFolders << logFoldersIn(drive);
+    if (!redirects.virtualStore.isEmpty()) logFolders << logFoldersIn(redirects.virtualStore);
     p.places << logFolders << drives << home;
     p.start = p.places.first();
     return p;
@@ -89,19 +130,56 @@ LogFolder::LogFolder(QSettings& settings, Chooser chooser, QString home, QString
       home_(std::move(home)),
       winePrefix_(std::move(winePrefix)) {}
 
+void LogFolder::redirectThrough(RedirectPlaces redirects, Asker ask) {
+    redirects_ = std::move(redirects);
+    ask_ = std::move(ask);
+}
+
 QString LogFolder::atStart(const QString& argument, const QString& programFolder) {
-    if (!argument.isEmpty()) return argument;
-    if (holdsLog(programFolder)) return programFolder;
+    if (!argument.isEmpty()) return redirected(argument, nullptr);
+    if (holdsLog(programFolder)) return redirected(programFolder, nullptr);
     const QString remembered = settings_.value(kFolderKey).toString();
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir() && holdsLog(remembered)) return remembered;
-    return choose(chooserPlaces(home_, winePrefix_), nullptr);
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir() && holdsLog(remembered))
+        return redirected(remembered, nullptr);
+    const QString chosen = choose(chooserPlaces(home_, winePrefix_, redirects_), nullptr);
+    return chosen.isEmpty() ? chosen : redirected(chosen, nullptr);
 }
 
 QString LogFolder::chooseAnother(const QString& current, QWidget* parent) {
-    ChooserPlaces places = chooserPlaces(home_, winePrefix_);
+    ChooserPlaces places = chooserPlaces(home_, winePrefix_, redirects_);
     places.start = current;
-    const QString chosen = choose(places, parent);
+    QString chosen = choose(places, parent);
+    if (!chosen.isEmpty()) chosen = redirected(chosen, parent);
     return chosen.isEmpty() || sameFolder(chosen, current) ? QString() : chosen;
+}
+
+QString LogFolder::redirected(const QString& found, QWidget* parent) {
+    const QString folder = QDir::cleanPath(QFileInfo(found).absoluteFilePath());
+    const QString twin = virtualStoreTwin(folder, redirects_);
+    if (twin.isEmpty()) return found;
+    const QFileInfo there(logIn(folder));
+    const QFileInfo copy(logIn(twin));
+    if (!copy.exists()) return folder;  // Windows redirected nothing of the log
+    const bool twinLast = !there.exists() || copy.lastModified() > there.lastModified();
+    const QString last = twinLast ? twin : folder;
+    const QString other = twinLast ? folder : twin;
+
+    // The answer is kept with the time of the file not chosen, and stands until that one is
+    // written again.
+    QVariantMap answers = settings_.value(kRedirectsKey).toMap();
+    const QStringList earlier = answers.value(folder).toStringList();
+    if (earlier.size() == 2 && (earlier[0] == folder || earlier[0] == twin)) {
+        const QFileInfo rejected(logIn(earlier[0] == folder ? twin : folder));
+        const qint64 then = earlier[1].toLongLong();
+        if (!rejected.exists() || rejected.lastModified().toMSecsSinceEpoch() <= then) return earlier[0];
+    }
+    const bool yes = !ask_ || ask_(redirectQuestion(there, copy, QFileInfo(logIn(last))), parent);
+    const QString answer = yes ? last : other;
+    const QFileInfo rejected(logIn(yes ? other : last));
+    answers.insert(folder, QStringList{answer, QString::number(rejected.lastModified().toMSecsSinceEpoch())});
+    settings_.setValue(kRedirectsKey, answers);
+    settings_.sync();
+    return answer;
 }
 
 QString LogFolder::choose(ChooserPlaces places, QWidget* parent) {
@@ -130,6 +208,11 @@ GivenLog givenLog(const QString& argument) {
     const QFileInfo file(argument);
     if (argument.isEmpty() || !file.isFile() || !file.fileName().endsWith(".log", Qt::CaseInsensitive)) return {};
     return {QDir::cleanPath(file.absolutePath()), file.fileName()};
+}
+
+bool askYesNo(const QString& question, QWidget* parent) {
+    return QMessageBox::question(parent, QString::fromUtf8(kInfoTitle.data(), kInfoTitle.size()), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 QString chooseFolderDialog(const ChooserPlaces& places, QWidget* parent) {

@@ -68,6 +68,12 @@ int main(int argc, char* argv[]) {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "pelmar", "pelmar");
     pelmar::ui::LogFolder folders(settings, pelmar::ui::chooseFolderDialog, QDir::homePath(),
                                   qEnvironmentVariable("WINEPREFIX"));
+#ifdef Q_OS_WIN
+    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    folders.redirectThrough({{qEnvironmentVariable("ProgramFiles"), qEnvironmentVariable("ProgramFiles(x86)")},
+                             localAppData.isEmpty() ? QString() : localAppData + "/VirtualStore"},
+                            pelmar::ui::askYesNo);
+#endif
     // The argument, else the program's own folder with a log beside it, else the remembered
     // folder, else the operator's choice.
     QString folder = folders.atStart(given, QCoreApplication::applicationDirPath());

@@ -256,6 +256,105 @@ TEST(LogFolder, ChooserStartsWhereMixW2FoldersUsuallyAre) {
 }
 
 // The folder in use is shown in the "Log File" label's tooltip; the title stays as designed.
+TEST(VirtualStore, TwinOfAFolderUnderProgramFiles) {
+    const ui::RedirectPlaces places{{"C:/Program Files", "C:/Program Files (x86)"},
+                                    "C:/Users/op/AppData/Local/VirtualStore"};
+    struct Case {
+        const char* name;
+        QString folder;
+        QString twin;
+    };
+    const std::vector<Case> cases = {
+        {"folderBelow", "C:/Program Files (x86)/MixW2",
+         "C:/Users/op/AppData/Local/VirtualStore/Program Files (x86)/MixW2"},
+        {"deeperAndOtherCase", "c:/program files/Radio/MixW2/",
+         "C:/Users/op/AppData/Local/VirtualStore/Program Files/Radio/MixW2"},
+        {"programFilesItself", "C:/Program Files", "C:/Users/op/AppData/Local/VirtualStore/Program Files"},
+        {"nameThatOnlyBeginsAlike", "C:/Program Files (x86)2/MixW2", ""},
+        {"elsewhere", "C:/MixW2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::virtualStoreTwin(c.folder, places), c.twin);
+    }
+    EXPECT_EQ(ui::virtualStoreTwin("C:/Program Files (x86)/MixW2", {places.programFiles, {}}), "");
+}
+
+// A MixW2 under Program Files run without administrator rights logs into the VirtualStore:
+// start-up names both logs with their times and offers the one written last; the answer
+// stands until the other one is written again.
+TEST(VirtualStore, BothLogsNamedAndTheOneWrittenLastOffered) {
+    FolderHarness h;
+    const auto pf = h.root.path() / "C" / "Program Files (x86)";
+    const QString folder = makeFolder(pf / "MixW2");
+    const QString store = makeFolder(h.root.path() / "Local" / "VirtualStore");
+    const QString twin = makeFolder(h.root.path() / "Local" / "VirtualStore" / "Program Files (x86)" / "MixW2");
+    const auto stamp = [](const QString& dir, int minutesAgo) {
+        const auto file = std::filesystem::path(dir.toStdU16String()) / "MixW2.log";
+        testing::writeFile(file, "DL0AA;Q1ABC;\r\n");
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+    };
+    stamp(folder, 60);
+    stamp(twin, 5);
+    std::vector<QString> questions;
+    bool yes = true;
+    LogFolder finder = h.finder();
+    finder.redirectThrough({{q(pf)}, store}, [&](const QString& question, QWidget*) {
+        questions.push_back(question);
+        return yes;
+    });
+    const auto native = [](const QString& dir) { return QDir::toNativeSeparators(dir + "/MixW2.log"); };
+
+    EXPECT_EQ(finder.atStart(folder, {}), twin);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].contains(native(folder))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(native(twin)));
+    EXPECT_TRUE(questions[0].contains("written last, " + native(twin) + "?"));
+    EXPECT_EQ(questions[0].count("written "), 3);  // both times, and the offer
+
+    EXPECT_EQ(finder.atStart(folder, {}), twin);  // remembered
+    EXPECT_EQ(questions.size(), 1u);
+
+    stamp(folder, 1);  // MixW2 once run as administrator: the other one is newer now
+    yes = false;
+    EXPECT_EQ(finder.atStart(folder, {}), twin);  // asked again; No keeps the other one
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(questions[1].contains("written last, " + native(folder) + "?"));
+    EXPECT_EQ(finder.atStart(folder, {}), twin);
+    EXPECT_EQ(questions.size(), 2u);
+}
+
+TEST(VirtualStore, NoTwinNoQuestion) {
+    FolderHarness h;
+    const auto pf = h.root.path() / "C" / "Program Files (x86)";
+    const QString folder = makeFolder(pf / "MixW2");
+    const QString store = makeFolder(h.root.path() / "VirtualStore");
+    makeFolder(h.root.path() / "VirtualStore" / "Program Files (x86)" / "MixW2");  // a twin without a log
+    testing::writeFile(pf / "MixW2" / "MixW2.log", "");
+    int asked = 0;
+    LogFolder finder = h.finder();
+    finder.redirectThrough({{q(pf)}, store}, [&](const QString&, QWidget*) { return ++asked, true; });
+    EXPECT_EQ(finder.atStart(folder, {}), folder);
+    EXPECT_EQ(asked, 0);
+}
+
+// The chooser offers the VirtualStore's MixW2 folders beside those of the drive.
+TEST(VirtualStore, ChooserLooksThere) {
+    TempFolder root;
+    const QString pf = makeFolder(root.path() / "C" / "Program Files (x86)" / "MixW2");
+    testing::writeFile(root.path() / "C" / "Program Files (x86)" / "MixW2" / "MixW2.log", "");
+    const QString twin = makeFolder(root.path() / "Store" / "Program Files (x86)" / "MixW2");
+    testing::writeFile(root.path() / "Store" / "Program Files (x86)" / "MixW2" / "MixW2.log", "");
+    const QString home = makeFolder(root.path() / "home");
+    const ChooserPlaces p =
+        ui::chooserPlaces(home, {}, {{q(root.path() / "C" / "Program Files (x86)")}, q(root.path() / "Store")});
+    EXPECT_TRUE(p.places.contains(pf)) << p.places.join(", ").toStdString();
+    EXPECT_TRUE(p.places.contains(twin));
+    EXPECT_TRUE(p.places.contains(q(root.path() / "C")));
+    EXPECT_EQ(p.start, pf);
+}
+
 TEST(LogFolder, ShownInTheLogFileTooltip) {
     testing::UiHarness h(testing::kThreeQsoLog);
     EXPECT_EQ(h.control("Label19")->toolTip(), QDir::toNativeSeparators(q(h.folder.path())));
