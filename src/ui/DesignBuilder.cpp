@@ -12,6 +12,7 @@
 #include "ui/Colours.h"
 #include "ui/DesignLabel.h"
 #include "ui/DesignList.h"
+#include "ui/FittedCaption.h"
 #include "ui/PanelWidget.h"
 
 namespace pelmar::ui {
@@ -127,6 +128,10 @@ QHash<QString, QWidget*> buildControls(const WindowDesign& design, QWidget* inne
         if (!c->accessibleDescription.empty())
             w->setAccessibleDescription(QString::fromStdString(c->accessibleDescription));
         w->setVisible(c->visible);
+        if (!c->caption.empty() &&
+            (c->kind == ControlKind::Label || c->kind == ControlKind::Button || c->kind == ControlKind::CheckBox)) {
+            setFittedCaption(w, QString::fromStdString(c->caption));
+        }
         controls.insert(w->objectName(), w);
     }
     for (std::size_t i = 1; i < design.tabOrder.size(); ++i) {

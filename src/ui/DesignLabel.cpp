@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/Colours.h"
+#include "ui/FittedCaption.h"
 #include "ui/ShownText.h"
 
 namespace pelmar::ui {
@@ -30,7 +31,7 @@ void DesignLabel::showModel(const Label& model) {
         model.textColour == last_.textColour && model.visible == last_.visible) {
         return;
     }
-    if (!shown_ || model.caption != last_.caption) setText(shownLine(model.caption, source_));
+    if (!shown_ || model.caption != last_.caption) setFittedCaption(this, shownLine(model.caption, source_));
     if (!shown_ || model.backColour != last_.backColour || model.textColour != last_.textColour) {
         setColours(toQColor(model.backColour), toQColor(model.textColour));
     }
