@@ -19,7 +19,7 @@ set(rank_ui 4)
 set(rank_testing 4)
 # What the view may use of the core: the window model it draws, the texts and the file names it shows.
 set(ui_core_headers core/Context.h core/GridPages.h core/MainControls.h core/QsoRow.h core/SessionState.h core/Messages.h
-  core/SpokenText.h core/Names.h)
+  core/SpokenText.h core/Names.h core/TextSource.h)
 # The headers of the core that hold or reach the context and the window model.
 set(context_headers core/Context.h core/GridPages.h core/MainControls.h core/QsoRow.h core/SessionState.h core/HandlerScope.h
   core/Display.h core/Extract.h)

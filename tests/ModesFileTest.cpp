@@ -98,7 +98,7 @@ TEST(ModesFile, LoadAndFillMenu) {
         const auto& mode = h.ctx.win.mode;
         EXPECT_EQ(mode[0].caption, "All Modes");
         EXPECT_TRUE(mode[0].visible);
-        for (int i = 1; i <= kModeItems; ++i) {
+        for (int i = 1; i <= kModeNames; ++i) {
             SCOPED_TRACE(i);
             if (i <= n) {
                 EXPECT_EQ(h.ctx.state.modenames[i], c.names[i - 1]);

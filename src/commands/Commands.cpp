@@ -32,7 +32,7 @@ void Band_Click(Context& ctx, int index) {
 }
 
 void Mode_Click(Context& ctx, int index) {
-    if (index < 0 || index > kModeItems) return;
+    if (index < 0 || index >= kModeItems) return;
     ctx.state.modefilter = ctx.win.mode[index].caption;
     ctx.win.ModDisplay.caption = ctx.state.modefilter;
     restartWithFilter(ctx, ctx.state.modefilter);

@@ -46,7 +46,7 @@ MainControls::MainControls() {
     band[0].caption = kAllBands;
     for (int i = 1; i < kBandItems; ++i) band[i].caption = BandTable::name(i - 1);
     mode[0].caption = kAllModes;
-    for (int i = 1; i <= kModeItems; ++i) mode[i].caption = "-";
+    for (int i = 1; i < kModeItems; ++i) mode[i].caption = "-";
 }
 
 QsoRow MainControls::row(int r) {
@@ -56,8 +56,8 @@ QsoRow MainControls::row(int r) {
 
 std::vector<ControlBinding> MainControls::bindings() {
     std::vector<ControlBinding> table;
-    auto add = [&table](std::string name, ControlBinding::Member member) {
-        table.push_back({std::move(name), member});
+    auto add = [&table](std::string name, ControlBinding::Member member) -> ControlBinding& {
+        return table.emplace_back(ControlBinding{std::move(name), member});
     };
     // A member's name is its name in the design.
 #define PELMAR_CONTROL(member) add(#member, &member)
@@ -68,8 +68,9 @@ std::vector<ControlBinding> MainControls::bindings() {
     PELMAR_CONTROL(DispConf);
     PELMAR_CONTROL(anz);
     PELMAR_CONTROL(loginfo);
-    PELMAR_CONTROL(DispFilename);
-    PELMAR_CONTROL(Label18);
+    // File names are shown as the file system writes them.
+    PELMAR_CONTROL(DispFilename).texts = TextSource::FileSystem;
+    PELMAR_CONTROL(Label18).texts = TextSource::FileSystem;
     PELMAR_CONTROL(Label17);
     PELMAR_CONTROL(ModDisplay);
     PELMAR_CONTROL(BandDisplay);
@@ -77,9 +78,11 @@ std::vector<ControlBinding> MainControls::bindings() {
     PELMAR_CONTROL(Line2);
     PELMAR_CONTROL(SelOpen);
     PELMAR_CONTROL(AutoSelOn);
-    PELMAR_CONTROL(ListSel);
+    // Filled anew on every changed input, with some hundred thousand calls for a first
+    // letter of a big log.
+    PELMAR_CONTROL(ListSel).layout = ListLayout::Batched;
     PELMAR_CONTROL(callslist);
-    PELMAR_CONTROL(ListOfLogfiles);
+    PELMAR_CONTROL(ListOfLogfiles).texts = TextSource::FileSystem;
     PELMAR_CONTROL(SelLogFile);
     PELMAR_CONTROL(DelBakFiles);
     PELMAR_CONTROL(UndoLastSave);
@@ -95,7 +98,7 @@ std::vector<ControlBinding> MainControls::bindings() {
         PELMAR_ITEM(qsoindex, r);
     }
     for (int i = 0; i < kBandItems; ++i) PELMAR_ITEM(band, i);
-    for (int i = 0; i <= kModeItems; ++i) PELMAR_ITEM(mode, i);
+    for (int i = 0; i < kModeItems; ++i) PELMAR_ITEM(mode, i);
 #undef PELMAR_CONTROL
 #undef PELMAR_ITEM
     return table;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/QsoRow.h"
+#include "core/TextSource.h"
 #include "platform/Announcement.h"
 #include "platform/CheckBox.h"
 #include "platform/Label.h"
@@ -18,14 +19,25 @@
 namespace pelmar {
 
 inline constexpr int kGridRows = 15;
-inline constexpr int kModeItems = 30;
-inline constexpr int kBandItems = 13;  // "All Bands" and the band table's bands
+inline constexpr int kModeNames = 30;  // the most mode names the modes file gives
+// The items of the filter menus, their first, which drops the filter, included.
+inline constexpr int kBandItems = 13;              // "All Bands" and the band table's bands
+inline constexpr int kModeItems = kModeNames + 1;  // "All Modes" and the mode names
 
-// A control of the window model and the name the window's design gives it ("qsodate[3]").
+// How the view lays out a list's items.
+enum class ListLayout {
+    AtOnce,
+    Batched,  // between other events: a list filled anew with up to some hundred thousand items
+};
+
+// A control of the window model, the name the window's design gives it ("qsodate[3]") and
+// what the view must know of it beyond its kind.
 struct ControlBinding {
     using Member = std::variant<Label*, CheckBox*, TextBox*, SortedListBox*, Mark*, MenuItem*>;
     std::string name;
     Member member;
+    TextSource texts = TextSource::Log;
+    ListLayout layout = ListLayout::AtOnce;
 };
 
 // The controls of the main window `Pelmar` as plain data, in their design state. The view
@@ -75,7 +87,7 @@ struct MainControls {
     MenuItem DelBakFiles;                   // "Delete Backup LogFiles"
     MenuItem UndoLastSave;                  // "Undo Last Save": enabled while the log's journal holds a save to undo
     std::array<MenuItem, kBandItems> band;  // "All Bands" and the bands
-    std::array<MenuItem, kModeItems + 1> mode;  // "All Modes" and the names of the modes file
+    std::array<MenuItem, kModeItems> mode;  // "All Modes" and the names of the modes file
 
     QsoRow row(int r);
 

@@ -81,13 +81,13 @@ void Load_Modes(Context& ctx) {
         ctx.messages.information(failureText(kCannotReadModes, displayPath(path), reason), kErrorTitle);
         return;
     }
-    for (std::string& name : readModeItems(bytes, kModeItems)) s.modenames[++s.modecount] = std::move(name);
+    for (std::string& name : readModeItems(bytes, kModeNames)) s.modenames[++s.modecount] = std::move(name);
 }
 
 void Fill_Menu_Modes(Context& ctx) {
     for (int i = 1; i <= ctx.state.modecount; ++i) ctx.win.mode[i].caption = ctx.state.modenames[i];
     if (ctx.state.modecount > 0) {
-        for (int i = ctx.state.modecount + 1; i <= kModeItems; ++i) ctx.win.mode[i].visible = false;
+        for (int i = ctx.state.modecount + 1; i <= kModeNames; ++i) ctx.win.mode[i].visible = false;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pelmar {
@@ -8,6 +9,14 @@ namespace pelmar {
 struct CheckBox {
     std::string caption;
     bool ticked = false;
+    // The box's own click handling; most boxes have none.
+    std::function<void()> onClick;
+
+    // A user's click that left the box `checked`.
+    void click(bool checked) {
+        ticked = checked;
+        if (onClick) onClick();
+    }
 };
 
 }  // namespace pelmar

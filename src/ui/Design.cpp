@@ -269,7 +269,7 @@ std::vector<MenuDesign> makeMenu() {
     };
     for (int i = 0; i < kBandItems; ++i) m.push_back({indexed("band", i), model().band[i].caption, "SelBand"});
     m.push_back({"SelMode", "Select Mode", ""});
-    for (int i = 0; i <= kModeItems; ++i) m.push_back({indexed("mode", i), model().mode[i].caption, "SelMode"});
+    for (int i = 0; i < kModeItems; ++i) m.push_back({indexed("mode", i), model().mode[i].caption, "SelMode"});
     m.push_back({"Application", "Help", ""});
     m.push_back({"Appl_Ident", "About", "Application"});
     m.push_back({"Remark", "Liability", "Application"});

@@ -121,9 +121,7 @@ void MainWindow::bindControls() {
         std::visit(Overloaded{
                        [&](Label* model) {
                            auto* view = designControl<DesignLabel>(controls_, name);
-                           // File names are shown as the file system writes them.
-                           if (model == &w.DispFilename || model == &w.Label18)
-                               view->setTextSource(TextSource::FileSystem);
+                           view->setTextSource(b.texts);
                            labels_.push_back({model, view});
                        },
                        [&](CheckBox* model) { bindCheckBox(name, *model); },
@@ -131,7 +129,7 @@ void MainWindow::bindControls() {
                            inputModel_ = model;
                            input_ = designControl<QLineEdit>(controls_, name);
                        },
-                       [&](SortedListBox* model) { bindList(name, *model); },
+                       [&](SortedListBox* model) { bindList(b, *model); },
                        [&](Mark* model) {
                            marks_.push_back({model, designControl<QWidget>(controls_, name)});
                        },
@@ -153,26 +151,15 @@ void MainWindow::bindCheckBox(const QString& name, CheckBox& model) {
         if (&model == &ctx_.win.qslflag[r]) gridBoxes_.push_back({view, r, QslColumn::Received});
         if (&model == &ctx_.win.qslsflag[r]) gridBoxes_.push_back({view, r, QslColumn::Sent});
     }
-    // A click toggles the tick first; then the control's own handling, if it has one, runs.
-    std::function<void()> onClick;
-    if (&model == &ctx_.win.SelOpen) onClick = [this] { SelOpen_Click(ctx_); };
-    connect(view, &QCheckBox::clicked, this, [this, &model, onClick](bool checked) {
-        handle([&] {
-            model.ticked = checked;
-            if (onClick) onClick();
-        });
-    });
+    connect(view, &QCheckBox::clicked, this, [this, &model](bool checked) { handle([&] { model.click(checked); }); });
 }
 
-void MainWindow::bindList(const QString& name, SortedListBox& model) {
-    auto* view = designControl<QListView>(controls_, name);
-    const TextSource source = &model == &ctx_.win.ListOfLogfiles ? TextSource::FileSystem : TextSource::Log;
-    auto* items = new ListBoxModel(model, source, view);
+void MainWindow::bindList(const ControlBinding& binding, SortedListBox& model) {
+    auto* view = designControl<QListView>(controls_, QString::fromStdString(binding.name));
+    auto* items = new ListBoxModel(model, binding.texts, view);
     view->setModel(items);
     lists_.push_back({&model, view, items});
-    if (&model == &ctx_.win.ListSel) {
-        // Filled anew on every changed input, with some hundred thousand calls for a first
-        // letter of a big log: laid out in batches between other events instead of at once.
+    if (binding.layout == ListLayout::Batched) {
         view->setLayoutMode(QListView::Batched);
         view->setBatchSize(20000);
     }
@@ -302,7 +289,7 @@ void MainWindow::buildMenus() {
             [this] { showSecondary(autorInfo_, [] { return new DesignWindow(autorInfoDesign(), true); }); });
     command("Remark", [this] { showSecondary(limits_, [] { return new DesignWindow(limitsDesign(), false); }); });
     for (int i = 0; i < kBandItems; ++i) command(indexed("band", i), [this, i] { Band_Click(ctx_, i); });
-    for (int i = 0; i <= kModeItems; ++i) command(indexed("mode", i), [this, i] { Mode_Click(ctx_, i); });
+    for (int i = 0; i < kModeItems; ++i) command(indexed("mode", i), [this, i] { Mode_Click(ctx_, i); });
 }
 
 // Not of the window's design: this is how an installed program is pointed at another log

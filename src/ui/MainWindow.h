@@ -14,6 +14,7 @@
 namespace pelmar {
 struct Context;
 struct CheckBox;
+struct ControlBinding;
 struct Label;
 struct Mark;
 struct MenuItem;
@@ -115,7 +116,7 @@ private:
     // Binds every control of the model's table to the widget or menu item of its name.
     void bindControls();
     void bindCheckBox(const QString& name, CheckBox& model);
-    void bindList(const QString& name, SortedListBox& model);
+    void bindList(const ControlBinding& binding, SortedListBox& model);
     void buildMenus();
     void connectCommands();
     // The menu item of that name; a design without it is a fault that stops the program.

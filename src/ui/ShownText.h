@@ -4,13 +4,9 @@
 #include <filesystem>
 #include <string_view>
 
-namespace pelmar::ui {
+#include "core/TextSource.h"
 
-// Where a model text comes from decides how its bytes are shown.
-enum class TextSource {
-    Log,         // the log and the modes file: Windows-1252
-    FileSystem,  // file names, paths and the system's reasons: UTF-8
-};
+namespace pelmar::ui {
 
 QString shownText(std::string_view bytes, TextSource source);
 

@@ -25,7 +25,7 @@ TEST(ShownLine, CutsOnlyWhatIsTooLongToShow) {
     struct Case {
         const char* name;
         std::string bytes;
-        ui::TextSource source;
+        TextSource source;
         QString shown;
     };
     const std::string atLimit(ui::kShownLength, 'A');
@@ -34,13 +34,13 @@ TEST(ShownLine, CutsOnlyWhatIsTooLongToShow) {
     for (int i = 0; i < ui::kShownLength; ++i) emoji += "\xF0\x9F\x93\xBB";
     const QString radio = QString::fromUtf8("\xF0\x9F\x93\xBB");
     const std::vector<Case> cases = {
-        {"shortTextWhole", "Q1ABC", ui::TextSource::Log, "Q1ABC"},
-        {"textAtTheLimitWhole", atLimit, ui::TextSource::Log, QString(ui::kShownLength, 'A')},
-        {"longerTextCut", longCall, ui::TextSource::Log, QString(ui::kShownLength, 'B') + kEllipsis},
-        {"logBytesDecodedBeforeCutting", std::string(ui::kShownLength + 5, '\xC4'), ui::TextSource::Log,
+        {"shortTextWhole", "Q1ABC", TextSource::Log, "Q1ABC"},
+        {"textAtTheLimitWhole", atLimit, TextSource::Log, QString(ui::kShownLength, 'A')},
+        {"longerTextCut", longCall, TextSource::Log, QString(ui::kShownLength, 'B') + kEllipsis},
+        {"logBytesDecodedBeforeCutting", std::string(ui::kShownLength + 5, '\xC4'), TextSource::Log,
          QString(ui::kShownLength, QChar(0xC4)) + kEllipsis},
         // A character outside the BMP is never cut in half.
-        {"noHalfCharacter", "x" + emoji, ui::TextSource::FileSystem,
+        {"noHalfCharacter", "x" + emoji, TextSource::FileSystem,
          "x" + radio.repeated(ui::kShownLength / 2 - 1) + kEllipsis},
     };
     for (const Case& c : cases) {
