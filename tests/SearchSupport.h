@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/LogLine.h"
 #include "commands/StartUp.h"
 #include "commands/Timers.h"
+#include "core/LogLine.h"
 #include "search/Poll.h"
 
 namespace pelmar::testing {

@@ -67,9 +67,9 @@ void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
 
 void UndoLastSave_Click(Context& ctx) { undoLastSave(ctx); }
 
-void GridPageDown_Key(Context& ctx) { showGridPage(ctx, ctx.pages.page + 1); }
+void showNextGridPage(Context& ctx) { showGridPage(ctx, ctx.pages.page + 1); }
 
-void GridPageUp_Key(Context& ctx) { showGridPage(ctx, ctx.pages.page - 1); }
+void showPreviousGridPage(Context& ctx) { showGridPage(ctx, ctx.pages.page - 1); }
 
 bool Last_Call_Before_Exit(Context& ctx) { return ctx.messages.askYesNo(kExitQuestion, kExitTitle); }
 

@@ -13,8 +13,8 @@ void SelOpen_Click(Context& ctx);          // after the click has toggled the ti
 void ClearButton_Click(Context& ctx);      // Clear Screen
 void SaveButton_Click(Context& ctx);       // Save Data
 void UndoLastSave_Click(Context& ctx);     // Data -> Undo Last Save
-void GridPageDown_Key(Context& ctx);       // Page Down or the wheel: the grid's next 15 QSOs
-void GridPageUp_Key(Context& ctx);         // Page Up or the wheel: the grid's 15 QSOs before
+void showNextGridPage(Context& ctx);       // Page Down or the wheel: the grid's next 15 QSOs
+void showPreviousGridPage(Context& ctx);   // Page Up or the wheel: the grid's 15 QSOs before
 // Asks the exit question; true when the main window is to close.
 bool Last_Call_Before_Exit(Context& ctx);
 

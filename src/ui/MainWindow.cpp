@@ -352,7 +352,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
             const bool down = key->key() == Qt::Key_PageDown;
-            handle([this, down] { down ? GridPageDown_Key(ctx_) : GridPageUp_Key(ctx_); });
+            handle([this, down] { down ? showNextGridPage(ctx_) : showPreviousGridPage(ctx_); });
             return true;
         }
     }
@@ -363,7 +363,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             while (wheelTurned_ <= -120 || wheelTurned_ >= 120) {
                 const bool down = wheelTurned_ < 0;
                 wheelTurned_ += down ? 120 : -120;
-                handle([this, down] { down ? GridPageDown_Key(ctx_) : GridPageUp_Key(ctx_); });
+                handle([this, down] { down ? showNextGridPage(ctx_) : showPreviousGridPage(ctx_); });
             }
             return true;
         }
