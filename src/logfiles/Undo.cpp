@@ -98,7 +98,10 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
         plan.problem = failureText(kCannotReadLog, displayPath(log), reason);
         return plan;
     }
-    for (const auto& [n, stamps] : byLine) {
+    for (const auto& entry : byLine) {
+        // Not a structured binding: the lambda below captures the stamps, which clang 14 refuses of one.
+        const std::int64_t n = entry.first;
+        const auto& stamps = entry.second;
         const std::string& after = stamps.front()->after;
         std::string before = after;
         bool shaped = true;
