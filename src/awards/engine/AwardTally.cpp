@@ -1,0 +1,224 @@
+#include "awards/engine/AwardTally.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "awards/engine/CallResolver.h"
+#include "core/LogLine.h"
+#include "platform/LineReader.h"
+
+namespace pelmar {
+
+namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <class Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+struct CallSeen {
+    CallEntity where;
+    std::uint32_t qsos = 0;
+};
+
+struct ModeSeen {
+    ModeOf of;
+    std::uint32_t qsos = 0;
+};
+
+// Fields 2, 6, 7 and 10 of a line in one pass; a field whose closing ";" is missing is
+// empty, and without field 2 the line is no QSO.
+struct QsoFields {
+    std::string_view call, received, frequency, mode;
+};
+
+bool qsoFields(std::string_view line, QsoFields& f) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const char* start = p;
+    for (int n = 1; n <= 10; ++n) {
+        const void* found = std::memchr(start, ';', static_cast<std::size_t>(end - start));
+        if (!found) return n > 2;
+        const char* sep = static_cast<const char*>(found);
+        const std::string_view field(start, static_cast<std::size_t>(sep - start));
+        switch (n) {
+            case 2: f.call = field; break;
+            case 6: f.received = field; break;
+            case 7: f.frequency = field; break;
+            case 10: f.mode = field; break;
+            default: break;
+        }
+        start = sep + 1;
+    }
+    return true;
+}
+
+int bandIndex(std::string_view khz) {
+    const std::string_view name = BandTable::bandOf(khz);
+    if (name.empty()) return -1;
+    for (int i = 0; i < BandTable::kCount; ++i) {
+        if (BandTable::name(i) == name) return i;
+    }
+    return -1;
+}
+
+template <class Seen>
+std::vector<AwardTally::Unplaced> sortedUnplaced(const TextMap<Seen>& seen, bool (*unplaced)(const Seen&)) {
+    std::vector<AwardTally::Unplaced> list;
+    for (const auto& [text, s] : seen) {
+        if (unplaced(s)) list.push_back({text, s.qsos});
+    }
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.text < b.text; });
+    return list;
+}
+
+}  // namespace
+
+AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& path, const CountryFile& countries) {
+    *this = AwardTally();
+    Read r;
+    auto input = files.openRead(path, &r.error);
+    if (!input) return r;
+    r.file = input->status();
+    entities_.resize(countries.entityCount());
+
+    TextMap<CallSeen> calls;
+    TextMap<ModeSeen> modes;
+    LineReader reader(*input);
+    std::string_view line;
+    std::int64_t number = 0;
+    QsoFields f;
+    while (reader.next(line)) {
+        ++number;
+        if (number > std::numeric_limits<std::int32_t>::max()) break;
+        f = {};
+        if (!qsoFields(line, f) || f.call.empty()) continue;
+        auto call = calls.find(f.call);
+        if (call == calls.end())
+            call = calls.emplace(std::string(f.call), CallSeen{resolveCall(countries, f.call)}).first;
+        ++call->second.qsos;
+        if (call->second.where.place == CallPlace::Mobile) {
+            ++mobileQsos_;
+            continue;
+        }
+        if (call->second.where.place == CallPlace::Unknown) {
+            ++unknownQsos_;
+            continue;
+        }
+        auto mode = modes.find(f.mode);
+        if (mode == modes.end()) mode = modes.emplace(std::string(f.mode), ModeSeen{classifyMode(f.mode)}).first;
+        ++mode->second.qsos;
+
+        Qso q;
+        q.line = static_cast<std::int32_t>(number);
+        q.entity = call->second.where.entity;
+        q.band = static_cast<std::int8_t>(bandIndex(khzText(f.frequency)));
+        q.modeClass = mode->second.of.modeClass;
+        q.received = !f.received.empty();
+        qsos_.push_back(q);
+
+        EntityCount& e = entities_[q.entity];
+        const auto m = static_cast<std::size_t>(q.modeClass);
+        ++e.qsos;
+        ++e.modeQsos[m];
+        if (q.received) {
+            ++e.confirmed;
+            ++e.modeConfirmed[m];
+        }
+        if (q.band < 0) {
+            ++outOfBandQsos_;
+        } else {
+            ++e.bandQsos[static_cast<std::size_t>(q.band)];
+            if (q.received) ++e.bandConfirmed[static_cast<std::size_t>(q.band)];
+        }
+    }
+    if (reader.failed()) {
+        const std::string reason = reader.error();
+        *this = AwardTally();
+        r.error = reason;
+        return r;
+    }
+    distinctCalls_ = calls.size();
+    unknownCalls_ =
+        sortedUnplaced<CallSeen>(calls, [](const CallSeen& s) { return s.where.place == CallPlace::Unknown; });
+    unknownModes_ = sortedUnplaced<ModeSeen>(modes, [](const ModeSeen& s) { return !s.of.known; });
+    r.ok = true;
+    r.lines = number;
+    return r;
+}
+
+AwardTally::Totals AwardTally::totals() const {
+    Totals t;
+    for (const EntityCount& e : entities_) {
+        t.worked += e.qsos > 0;
+        t.confirmed += e.confirmed > 0;
+        for (int b = 0; b < kBands; ++b) {
+            t.bandWorked[b] += e.bandQsos[b] > 0;
+            t.bandConfirmed[b] += e.bandConfirmed[b] > 0;
+        }
+        for (int m = 0; m < kModeClasses; ++m) {
+            t.modeWorked[m] += e.modeQsos[m] > 0;
+            t.modeConfirmed[m] += e.modeConfirmed[m] > 0;
+        }
+    }
+    return t;
+}
+
+const AwardTally::Qso* AwardTally::find(std::int32_t line) const {
+    auto it =
+        std::lower_bound(qsos_.begin(), qsos_.end(), line, [](const Qso& q, std::int32_t l) { return q.line < l; });
+    return it != qsos_.end() && it->line == line ? &*it : nullptr;
+}
+
+std::vector<std::int32_t> AwardTally::unconfirmedLines(int band) const {
+    std::vector<std::int32_t> lines;
+    for (const Qso& q : qsos_) {
+        const EntityCount& e = entities_[q.entity];
+        if (band < 0 ? e.confirmed == 0 : q.band == band && !q.received && e.bandConfirmed[band] == 0)
+            lines.push_back(q.line);
+    }
+    return lines;
+}
+
+std::vector<AwardTally::FirstConfirmation> AwardTally::firstConfirmations(std::span<const std::int32_t> lines) const {
+    std::vector<std::int32_t> sorted(lines.begin(), lines.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // How many of the given lines confirm each entity, and each entity on each band.
+    std::map<std::uint16_t, std::uint32_t> perEntity;
+    std::map<std::pair<std::uint16_t, int>, std::uint32_t> perBand;
+    std::vector<const Qso*> cards;
+    for (std::int32_t line : sorted) {
+        const Qso* q = find(line);
+        if (!q || !q->received) continue;
+        cards.push_back(q);
+        ++perEntity[q->entity];
+        if (q->band >= 0) ++perBand[{q->entity, q->band}];
+    }
+    std::vector<FirstConfirmation> found;
+    std::map<std::uint16_t, bool> entityTold;
+    std::map<std::pair<std::uint16_t, int>, bool> bandTold;
+    for (const Qso* q : cards) {
+        const EntityCount& e = entities_[q->entity];
+        if (e.confirmed == perEntity[q->entity]) {
+            if (!entityTold[q->entity]) found.push_back({q->line, q->entity, q->band, true});
+            entityTold[q->entity] = true;
+            continue;
+        }
+        if (q->band < 0) continue;
+        const std::pair<std::uint16_t, int> slot{q->entity, q->band};
+        if (e.bandConfirmed[static_cast<std::size_t>(q->band)] == perBand[slot] && !bandTold[slot]) {
+            found.push_back({q->line, q->entity, q->band, false});
+            bandTold[slot] = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace pelmar

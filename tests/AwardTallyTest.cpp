@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CountryFixture.h"
+#include "TestSupport.h"
+#include "awards/engine/AwardTally.h"
+#include "awards/engine/ModeClass.h"
+
+namespace pelmar {
+namespace {
+
+using testing::TempFolder;
+using testing::writeFile;
+
+constexpr int k160 = 0, k80 = 1, k40 = 2, k20 = 4, k15 = 6, k6 = 9, k2 = 10;
+constexpr int kCw = 0, kPhone = 1, kDigital = 2;
+
+// A QSO line as MixW2 writes it: the user, call, start, end, QSL sent, QSL received,
+// frequency in Hz, the reports, the mode and the name.
+std::string qso(const std::string& call, const std::string& received, const std::string& hz, const std::string& mode) {
+    return "DL0PEL;" + call + ";202401010800;202401010805;;" + received + ";" + hz + ";599;599;" + mode + ";Olga;;;";
+}
+
+const std::vector<std::string> kLog = {
+    qso("OE1GPV", "20240301", "14074000", "FT8"),   // 1: Austria, 20m, digital, confirmed
+    qso("OE3XYZ", "", "7030000", "CW"),             // 2: Austria, 40m, CW
+    qso("K1ABC/7", "20240401", "14250000", "SSB"),  // 3: United States, 20m, phone, confirmed
+    qso("W1AW", "", "3525000", "CW"),               // 4: United States, 80m, CW
+    qso("IT9ABC", "", "21074000", "FT8"),           // 5: Italy (Sicily), 15m, digital
+    qso("3D2AG/P", "", "14074000", "FT8"),          // 6: Rotuma, 20m, digital
+    qso("K1ABC/MM", "20240301", "14020000", "CW"),  // 7: no entity
+    qso("ZL1ABC", "20240301", "14020000", "CW"),    // 8: not in the file
+    qso("OE1GPV", "20240505", "5357000", "FT8"),    // 9: Austria, 60m: in no band, confirmed
+    qso("KH6/K1ABC", "", "50313000", "XYZ"),        // 10: Hawaii, 6m, an unknown mode: digital
+    "a line without separators",                    // 11: no QSO
+    qso("", "20240301", "14074000", "FT8"),         // 12: no call, no QSO
+    qso("dl1abc", "20240301", "144300000", "ssb"),  // 13: Germany, 2m, phone, confirmed
+};
+
+class AwardTallyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CountryFileFault fault;
+        ASSERT_TRUE(countries.parse(testing::kCtyCsv, CountryFormat::Csv, &fault));
+        writeFile(log(), testing::crlf(kLog));
+        const AwardTally::Read r = tally.count(files, log(), countries);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.lines, 13);
+    }
+    fs::path log() const { return folder.path() / "MixW2.log"; }
+    std::uint16_t entityOf(const std::string& name) {
+        for (std::size_t i = 0; i < countries.entityCount(); ++i) {
+            if (countries.entity(i).name == name) return static_cast<std::uint16_t>(i);
+        }
+        ADD_FAILURE() << name;
+        return 0;
+    }
+    const AwardTally::EntityCount& of(const std::string& name) { return tally.entity(entityOf(name)); }
+
+    TempFolder folder;
+    Files files;
+    CountryFile countries;
+    AwardTally tally;
+};
+
+TEST_F(AwardTallyTest, CountsEntitiesByBandAndModeClass) {
+    const AwardTally::Totals t = tally.totals();
+    EXPECT_EQ(t.worked, 6);     // Austria, United States, Italy, Rotuma, Hawaii, Germany
+    EXPECT_EQ(t.confirmed, 3);  // Austria, United States, Germany
+    std::array<int, AwardTally::kBands> worked{}, confirmed{};
+    worked[k20] = 3, confirmed[k20] = 2;  // Austria and the United States confirmed; Rotuma
+    worked[k40] = 1;
+    worked[k80] = 1;
+    worked[k15] = 1;
+    worked[k6] = 1;
+    worked[k2] = 1, confirmed[k2] = 1;
+    EXPECT_EQ(t.bandWorked, worked);
+    EXPECT_EQ(t.bandConfirmed, confirmed);
+    EXPECT_EQ(t.bandWorked[k160], 0);
+    EXPECT_EQ(t.modeWorked, (std::array<int, 3>{2, 2, 4}));
+    EXPECT_EQ(t.modeConfirmed, (std::array<int, 3>{0, 2, 1}));
+
+    const AwardTally::EntityCount& austria = of("Austria");
+    EXPECT_EQ(austria.qsos, 3u);
+    EXPECT_EQ(austria.confirmed, 2u);
+    EXPECT_EQ(austria.bandQsos[k20], 1u);
+    EXPECT_EQ(austria.bandConfirmed[k20], 1u);
+    EXPECT_EQ(austria.modeQsos[kCw], 1u);
+    EXPECT_EQ(austria.modeConfirmed[kDigital], 2u);
+    EXPECT_EQ(of("Italy").qsos, 1u);
+    EXPECT_EQ(of("Fed. Rep. of Germany").modeConfirmed[kPhone], 1u);
+    EXPECT_EQ(of("Fiji").qsos, 0u);
+}
+
+TEST_F(AwardTallyTest, SaysWhatItCouldNotPlace) {
+    EXPECT_EQ(tally.unknownQsos(), 1u);
+    EXPECT_EQ(tally.mobileQsos(), 1u);
+    EXPECT_EQ(tally.outOfBandQsos(), 1u);
+    EXPECT_EQ(tally.distinctCalls(), 10u);
+    ASSERT_EQ(tally.unknownCalls().size(), 1u);
+    EXPECT_EQ(tally.unknownCalls()[0].text, "ZL1ABC");
+    ASSERT_EQ(tally.unknownModes().size(), 1u);
+    EXPECT_EQ(tally.unknownModes()[0].text, "XYZ");
+    EXPECT_EQ(tally.unknownModes()[0].qsos, 1u);
+}
+
+TEST_F(AwardTallyTest, QsosWorthACard) {
+    EXPECT_EQ(tally.unconfirmedLines(), (std::vector<std::int32_t>{5, 6, 10}));
+    EXPECT_EQ(tally.unconfirmedLines(k20), (std::vector<std::int32_t>{6}));
+    EXPECT_EQ(tally.unconfirmedLines(k40), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(tally.unconfirmedLines(k2), (std::vector<std::int32_t>{}));
+}
+
+TEST_F(AwardTallyTest, FirstConfirmationsOfTheCardsJustStamped) {
+    using First = AwardTally::FirstConfirmation;
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> stamped;
+        std::vector<First> found;
+    };
+    const std::uint16_t austria = entityOf("Austria"), usa = entityOf("United States"),
+                        germany = entityOf("Fed. Rep. of Germany");
+    const std::vector<Case> cases = {
+        {"newBandOfAConfirmedEntity", {1}, {{1, austria, k20, false}}},
+        {"cardOutsideTheBandsOfAConfirmedEntity", {9}, {}},
+        {"bothCardsOfAnEntityTogether", {9, 1}, {{1, austria, k20, true}}},
+        {"firstCardOfAnEntity", {13}, {{13, germany, k2, true}}},
+        {"twoEntitiesAtOnce", {3, 13, 3}, {{3, usa, k20, true}, {13, germany, k2, true}}},
+        {"lineWithoutCard", {2}, {}},
+        {"lineOfNoEntity", {7, 8, 11, 12}, {}},
+        {"lineNotInTheLog", {99}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<First> found = tally.firstConfirmations(c.stamped);
+        ASSERT_EQ(found.size(), c.found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].line, c.found[i].line);
+            EXPECT_EQ(found[i].entity, c.found[i].entity);
+            EXPECT_EQ(found[i].band, c.found[i].band);
+            EXPECT_EQ(found[i].newEntity, c.found[i].newEntity);
+        }
+    }
+}
+
+TEST_F(AwardTallyTest, LogThatCannotBeReadCountsNothing) {
+    AwardTally other;
+    const AwardTally::Read r = other.count(files, folder.path() / "missing.log", countries);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(other.entityCount(), 0u);
+    EXPECT_EQ(other.totals().worked, 0);
+}
+
+TEST(ModeClass, NamesOfTheLog) {
+    struct Case {
+        std::string_view mode;
+        ModeClass modeClass;
+        bool known;
+    };
+    const std::vector<Case> cases = {
+        {"CW", ModeClass::Cw, true},          {"SSB", ModeClass::Phone, true},
+        {"usb", ModeClass::Phone, true},      {" FM ", ModeClass::Phone, true},
+        {"DV", ModeClass::Phone, true},       {"RTTY", ModeClass::Digital, true},
+        {"PSK31", ModeClass::Digital, true},  {"BPSK63", ModeClass::Digital, true},
+        {"FT8", ModeClass::Digital, true},    {"JT65", ModeClass::Digital, true},
+        {"MFSK16", ModeClass::Digital, true}, {"Olivia 8/250", ModeClass::Digital, true},
+        {"CWX", ModeClass::Digital, false},   {"FMHELL", ModeClass::Digital, false},
+        {"", ModeClass::Digital, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode));
+        const ModeOf of = classifyMode(c.mode);
+        EXPECT_EQ(of.modeClass, c.modeClass);
+        EXPECT_EQ(of.known, c.known);
+    }
+}
+
+}  // namespace
+}  // namespace pelmar
