@@ -107,10 +107,12 @@ TEST_F(AwardTallyTest, SaysWhatItCouldNotPlace) {
 }
 
 TEST_F(AwardTallyTest, QsosWorthACard) {
-    EXPECT_EQ(tally.unconfirmedLines(), (std::vector<std::int32_t>{5, 6, 10}));
-    EXPECT_EQ(tally.unconfirmedLines(k20), (std::vector<std::int32_t>{6}));
-    EXPECT_EQ(tally.unconfirmedLines(k40), (std::vector<std::int32_t>{2}));
-    EXPECT_EQ(tally.unconfirmedLines(k2), (std::vector<std::int32_t>{}));
+    EXPECT_EQ(tally.unconfirmedEntityLines(), (std::vector<std::int32_t>{5, 6, 10}));
+    EXPECT_EQ(tally.unconfirmedBandLines(k20), (std::vector<std::int32_t>{6}));
+    EXPECT_EQ(tally.unconfirmedBandLines(k40), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(tally.unconfirmedBandLines(k2), (std::vector<std::int32_t>{}));
+    // Every band: Austria on 40m, the United States on 80m, Italy, Rotuma and Hawaii.
+    EXPECT_EQ(tally.unconfirmedBandLines(-1), (std::vector<std::int32_t>{2, 4, 5, 6, 10}));
 }
 
 TEST_F(AwardTallyTest, FirstConfirmationsOfTheCardsJustStamped) {

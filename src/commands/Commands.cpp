@@ -1,5 +1,6 @@
 #include "commands/Commands.h"
 
+#include "commands/AwardCommands.h"
 #include "commands/CallsList.h"
 #include "core/Context.h"
 #include "core/Display.h"
@@ -63,7 +64,10 @@ void ClearButton_Click(Context& ctx) {
     ctx.win.announcement.say("Screen cleared.");
 }
 
-void SaveButton_Click(Context& ctx) { Save_QSL_Marks(ctx); }
+void SaveButton_Click(Context& ctx) {
+    const std::uint64_t said = ctx.win.announcement.said;
+    noteNewOnes(ctx, Save_QSL_Marks(ctx), said);
+}
 
 void UndoLastSave_Click(Context& ctx) { undoLastSave(ctx); }
 

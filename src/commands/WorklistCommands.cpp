@@ -1,5 +1,6 @@
 #include "commands/WorklistCommands.h"
 
+#include "commands/AwardCommands.h"
 #include "core/BandTable.h"
 #include "core/Context.h"
 #include "core/Messages.h"
@@ -86,6 +87,7 @@ bool saveWorklist(Context& ctx, Worklist& list, const std::string& cardDate) {
         const Worklist::Tick* tick = list.tickOf(line);
         edits.push_back({line, bytes, tick && tick->sent, tick && tick->received});
     }
+    const std::uint64_t said = ctx.win.announcement.said;
     const StampOutcome outcome = stampLog(ctx, edits, stamp);
     if (outcome.saved) {
         list.clearTicks();
@@ -93,6 +95,7 @@ bool saveWorklist(Context& ctx, Worklist& list, const std::string& cardDate) {
         searchAgain(ctx);
         showUndoState(ctx);
     }
+    noteNewOnes(ctx, outcome, said);
     if (!outcome.message.empty()) ctx.messages.information(outcome.message, kErrorTitle);
     return outcome.saved;
 }

@@ -21,6 +21,7 @@
 // what happened, which Save_QSL_Marks shows as one message.
 
 #include <filesystem>
+#include <memory>
 
 #include "core/GridPages.h"
 #include "core/MainControls.h"
@@ -30,6 +31,8 @@
 #include "platform/MessageBoxes.h"
 
 namespace pelmar {
+
+class AwardBook;
 
 struct Context {
     Context(std::filesystem::path appFolder, MessageBoxes& messages, Clock& clock, Files& files);
@@ -53,6 +56,11 @@ struct Context {
     int unspokenSearchPolls = -1;
     // Every QSO of the last search, which the grid shows a page at a time.
     GridPages pages;
+    // The folder that holds the program, where the Windows zip's country file lies; empty
+    // where it is not known.
+    std::filesystem::path programFolder;
+    // What the cards add up to for DXCC, made when first asked for (awards/).
+    std::shared_ptr<AwardBook> awards;
 };
 
 }  // namespace pelmar

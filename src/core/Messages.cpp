@@ -6,6 +6,12 @@ std::string failureText(std::string_view what, const std::string& path, const st
     return std::string(what) + "\n" + path + "\n" + reason;
 }
 
+std::string countryFileDamagedText(const std::string& path, std::int64_t line, const std::string& what) {
+    const std::string where = line > 0 ? "Line " + std::to_string(line) + ": " : std::string();
+    return "The country file is damaged\n" + path + "\n" + where + what +
+           ".\nA fresh copy of cty.csv from https://www.country-files.com mends it.";
+}
+
 std::string tooManyLinesText(std::int64_t most, const std::string& logPath) {
     const std::string n = std::to_string(most);
     return "The log file has more than " + n + " lines, more than Pelmar can count. Only its first " + n +

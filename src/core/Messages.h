@@ -89,6 +89,12 @@ inline constexpr std::string_view kUndoNotInJournal =
 
 // The worklist.
 inline constexpr std::string_view kWorklistTitle = "Worklist";
+inline constexpr std::string_view kAwardsTitle = "DXCC Award";
+
+// A country file that could not be used: read, or read as one (the line that is wrong, 0
+// for the file as a whole).
+inline constexpr std::string_view kCannotReadCountryFile = "Cannot read the country file";
+std::string countryFileDamagedText(const std::string& path, std::int64_t line, const std::string& what);
 // A card date that is no day of the calendar.
 std::string cardDateRefusedText(const std::string& typed);
 // A ticked QSO whose line the log no longer holds as the worklist read it.

@@ -5,6 +5,7 @@
 
 #include "core/Context.h"
 #include "core/Display.h"
+#include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
 #include "core/SpokenText.h"
@@ -125,7 +126,10 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
     StampOutcome outcome;
     outcome.saved = result.outcome == SaveOutcome::Saved;
-    for (const JournalStamp& st : stamps) ++(st.field == 5 ? outcome.sent : outcome.received);
+    for (const JournalStamp& st : stamps) {
+        ++(st.field == 5 ? outcome.sent : outcome.received);
+        if (st.field == 6) outcome.receivedCards.emplace_back(static_cast<std::int32_t>(st.line), field(st.after, 2));
+    }
     if (!outcome.saved) {
         outcome.message = saveResultText(ctx, result);
     } else if (!recorded) {
@@ -135,13 +139,13 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     return outcome;
 }
 
-void Save_QSL_Marks(Context& ctx) {
+StampOutcome Save_QSL_Marks(Context& ctx) {
     if (ctx.state.rowcount == 0) {
         Clear_Display(ctx);
         Error_Display(ctx);
         ctx.win.ListSel.clear();
         ctx.win.inputfield.text.clear();
-        return;
+        return {};
     }
     // Today's date at this moment: a program started before midnight stamps the new day.
     Make_Date_Stamp(ctx);
@@ -154,6 +158,7 @@ void Save_QSL_Marks(Context& ctx) {
         ctx.win.announcement.say(savedText(outcome.sent, outcome.received, ctx.state.datestamp));
     }
     if (!outcome.message.empty()) ctx.messages.information(outcome.message, kErrorTitle);
+    return outcome;
 }
 
 void Error_Display(Context& ctx) { ctx.messages.information(kNothingToSave, kErrorTitle); }

@@ -22,6 +22,7 @@
 #include "core/Context.h"
 #include "platform/Cp1252.h"
 #include "ui/Announcer.h"
+#include "ui/AwardWindow.h"
 #include "ui/BackupFilesWindow.h"
 #include "ui/DesignBuilder.h"
 #include "ui/DesignLabel.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     setCentralWidget(inner_);
     buildMenus();
     addWorklistEntry();
+    addAwardsEntry();
     addFolderChoice();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     bindControls();
@@ -95,6 +97,7 @@ MainWindow::~MainWindow() {
     delete limits_.data();
     delete backupFiles_.data();
     delete worklist_.data();
+    delete awards_.data();
 }
 
 void MainWindow::handle(const std::function<void()>& procedure) {
@@ -317,6 +320,30 @@ void MainWindow::addWorklistEntry() {
 
 WorklistWindow* MainWindow::worklist() const { return worklist_; }
 
+// Beside the worklist: what the cards add up to for DXCC.
+void MainWindow::addAwardsEntry() {
+    QMenu* dataMenu = actions_.value("Data")->menu();
+    QAction* open = dataMenu->addAction(QString::fromUtf8("DXCC Award\u2026"));
+    open->setObjectName("Awards");
+    open->setShortcut(QKeySequence(Qt::Key_F8));
+    actions_.insert("Awards", open);
+    connect(open, &QAction::triggered, this, [this] { openAwards(); });
+}
+
+AwardWindow* MainWindow::awards() const { return awards_; }
+
+AwardWindow* MainWindow::openAwards() {
+    if (!awards_) {
+        awards_ = new AwardWindow(
+            ctx_, [this] { refresh(); }, [this](const QsoFilter& filter) { openWorklist(&filter); });
+        awards_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    awards_->show();
+    awards_->raise();
+    awards_->activateWindow();
+    return awards_;
+}
+
 WorklistWindow* MainWindow::openWorklist(const QsoFilter* filter) {
     if (!worklist_) {
         worklist_ = new WorklistWindow(ctx_, [this] { refresh(); });
@@ -409,6 +436,7 @@ void MainWindow::refresh() {
     refreshAccessible();
     // A save of either window, or of the logging program, shows in the worklist at once.
     if (worklist_) worklist_->follow();
+    if (awards_) awards_->follow();
 }
 
 void MainWindow::refreshInput() {

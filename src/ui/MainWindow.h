@@ -35,6 +35,7 @@ namespace pelmar::ui {
 class Announcer;
 class DesignLabel;
 class WorklistWindow;
+class AwardWindow;
 
 class ListBoxModel;
 
@@ -69,6 +70,9 @@ public:
     // "Data" / "Worklist": opens the worklist, or brings it to the front; with a filter, it
     // shows only the QSOs of that filter (line numbers, calls, a QSL need ...).
     WorklistWindow* openWorklist(const QsoFilter* filter = nullptr);
+    // "Data" / "DXCC Award": opens the award window, or brings it to the front.
+    AwardWindow* openAwards();
+    AwardWindow* awards() const;
 
 signals:
     // "Data" / "Choose folder…": the operator wants to work in another folder.
@@ -126,6 +130,7 @@ private:
     void addKeyCommands();
     void openMenu(QAction* menu);
     void addWorklistEntry();
+    void addAwardsEntry();
     void keepGridPaging();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();
@@ -159,6 +164,7 @@ private:
     QPointer<DesignWindow> limits_;
     QPointer<DesignWindow> backupFiles_;
     QPointer<WorklistWindow> worklist_;
+    QPointer<AwardWindow> awards_;
     QRect grid_;           // where the grid lies in the inner area
     int wheelTurned_ = 0;  // the wheel's turn over the grid not yet a page
 };

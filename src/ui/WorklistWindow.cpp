@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "commands/AwardCommands.h"
 #include "commands/Events.h"
 #include "core/Context.h"
 #include "core/Messages.h"
@@ -324,6 +325,9 @@ void WorklistWindow::showStatus() {
                        .arg(list_.table().size())
                        .arg(list_.ticks().size());
     if (!list_.error().empty()) text += "  -  " + QString::fromStdString(list_.error());
+    // What the last save's cards confirmed for the first time.
+    const std::string news = newOnesText(awardBook(ctx_));
+    if (!news.empty()) text += "  -  " + fromLog(news);
     status_->setText(text);
     status_->setAccessibleDescription(text);
     table_->setAccessibleDescription(text);

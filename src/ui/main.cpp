@@ -24,6 +24,7 @@ int runOn(const QString& folder, const QString& logName, pelmar::ui::LogFolder& 
     pelmar::SystemClock clock;
     pelmar::Files files;
     pelmar::Context ctx(appFolder, messages, clock, files);
+    ctx.programFolder = std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
     pelmar::connectSelectionHandlers(ctx);
     if (logName.isEmpty()) {
         pelmar::startUp(ctx);

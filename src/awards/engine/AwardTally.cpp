@@ -176,12 +176,19 @@ const AwardTally::Qso* AwardTally::find(std::int32_t line) const {
     return it != qsos_.end() && it->line == line ? &*it : nullptr;
 }
 
-std::vector<std::int32_t> AwardTally::unconfirmedLines(int band) const {
+std::vector<std::int32_t> AwardTally::unconfirmedEntityLines() const {
     std::vector<std::int32_t> lines;
     for (const Qso& q : qsos_) {
-        const EntityCount& e = entities_[q.entity];
-        if (band < 0 ? e.confirmed == 0 : q.band == band && !q.received && e.bandConfirmed[band] == 0)
-            lines.push_back(q.line);
+        if (entities_[q.entity].confirmed == 0) lines.push_back(q.line);
+    }
+    return lines;
+}
+
+std::vector<std::int32_t> AwardTally::unconfirmedBandLines(int band) const {
+    std::vector<std::int32_t> lines;
+    for (const Qso& q : qsos_) {
+        if (q.band < 0 || q.received || (band >= 0 && q.band != band)) continue;
+        if (entities_[q.entity].bandConfirmed[static_cast<std::size_t>(q.band)] == 0) lines.push_back(q.line);
     }
     return lines;
 }

@@ -91,10 +91,11 @@ public:
     // The mode names the mode table does not hold, counted as digital, in byte order.
     const std::vector<Unplaced>& unknownModes() const { return unknownModes_; }
 
-    // The lines of the QSOs worth a card: with `band` below 0, all QSOs of the entities no
-    // card confirms yet; else those without a card of the entities that no card confirms on
-    // that band. In line order.
-    std::vector<std::int32_t> unconfirmedLines(int band = -1) const;
+    // The lines of the QSOs worth a card, in line order: every QSO of the entities that no
+    // card confirms yet; or the QSOs without a card on a band (every band: -1) of the
+    // entities that no card confirms on that band.
+    std::vector<std::int32_t> unconfirmedEntityLines() const;
+    std::vector<std::int32_t> unconfirmedBandLines(int band) const;
     // Of the QSOs on these lines that hold a received card, those without which their
     // entity, or their entity on their band, would have no confirmation: one for each
     // entity or entity and band, at the first of its lines. In line order.

@@ -30,15 +30,21 @@ bool readWhole(Files& files, const std::filesystem::path& path, std::string& byt
 
 }  // namespace
 
-std::vector<CountrySource> countrySources(const std::filesystem::path& logFolder,
-                                          const std::filesystem::path& programFolder) {
-    std::vector<std::filesystem::path> folders = {logFolder};
-    if (!programFolder.empty()) folders.push_back(programFolder);
-#ifndef _WIN32
-    folders.push_back(pathOfName(kPackagedCountryFolder));
+std::filesystem::path packagedCountryFolder() {
+#ifdef _WIN32
+    return {};
+#else
+    return "/usr/share/hamradio-files";
 #endif
+}
+
+std::vector<CountrySource> countrySources(const std::filesystem::path& logFolder,
+                                          const std::filesystem::path& programFolder,
+                                          const std::filesystem::path& packagedFolder) {
+    const std::vector<std::filesystem::path> folders = {logFolder, programFolder, packagedFolder};
     std::vector<CountrySource> sources;
     for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i].empty()) continue;
         bool seen = false;
         for (std::size_t j = 0; j < i; ++j) {
             std::error_code ec;

@@ -10,8 +10,9 @@
 
 namespace pelmar {
 
-// The folder where Debian's hamradio-files package puts the country files.
-inline constexpr std::string_view kPackagedCountryFolder = "/usr/share/hamradio-files";
+// The folder where Debian's hamradio-files package puts the country files; none on Windows,
+// where the zip's copy lies beside the program.
+std::filesystem::path packagedCountryFolder();
 
 // A place where a country file may lie.
 struct CountrySource {
@@ -22,10 +23,11 @@ struct CountrySource {
 
 // Where the country file is looked for, in order: cty.csv, then cty.dat, of the log's folder
 // (where an operator drops the monthly update), then of the program's folder (the Windows
-// zip's copy), then of the package's folder (not on Windows). A folder named twice is
-// looked in once.
+// zip's copy), then of the package's folder. An empty folder is left out, and a folder
+// named twice is looked in once.
 std::vector<CountrySource> countrySources(const std::filesystem::path& logFolder,
-                                          const std::filesystem::path& programFolder);
+                                          const std::filesystem::path& programFolder,
+                                          const std::filesystem::path& packagedFolder);
 
 // A country file that exists but could not be used.
 struct CountryFileProblem {
