@@ -146,6 +146,7 @@ AwardWindow::AwardWindow(Context& ctx, std::function<void()> afterEvent,
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     handleEvent(ctx_, [this] { followAwards(ctx_); });
+    looked_.start();
     QApplication::restoreOverrideCursor();
     savesShown_ = awardBook(ctx_).savesNoted();
     showAll();
@@ -156,7 +157,12 @@ AwardWindow::AwardWindow(Context& ctx, std::function<void()> afterEvent,
 void AwardWindow::follow() {
     if (!isVisible()) return;
     bool changed = false;
-    handleEvent(ctx_, [&] { changed = followAwards(ctx_); });
+    // A logging program that appends all the time would have a big log counted at every
+    // tick: once a second is enough. A save counts at once (noteNewOnes).
+    if (!looked_.isValid() || looked_.elapsed() >= 1000) {
+        handleEvent(ctx_, [&] { changed = followAwards(ctx_); });
+        looked_.start();
+    }
     if (!changed && savesShown_ == awardBook(ctx_).savesNoted()) return;
     savesShown_ = awardBook(ctx_).savesNoted();
     showAll();

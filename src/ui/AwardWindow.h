@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,7 @@ private:
     QLabel* unplaced_;
     QLabel* status_;
     std::uint64_t savesShown_ = 0;
+    QElapsedTimer looked_;  // since the last look at the files
 };
 
 }  // namespace pelmar::ui

@@ -128,10 +128,10 @@ TEST(AwardWindow, WithoutCountryFileSaysHowToGetOne) {
     ASSERT_NE(h.awards, nullptr);
     EXPECT_TRUE(h.text("AwardSource").startsWith("No country file")) << h.text("AwardSource").toStdString();
     EXPECT_FALSE(h.awards->table()->isVisible());
-    // Dropped into the folder, it is found at the next look.
+    // Dropped into the folder, it is found at one of the next looks, which the main
+    // window's ticks make.
     writeFile(h.path("cty.csv"), std::string(testing::kCtyCsv));
-    h.awards->follow();
-    EXPECT_TRUE(h.awards->table()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.awards->table()->isVisible(); }, 5000));
     EXPECT_EQ(h.total(0, 0), "3");
 }
 
