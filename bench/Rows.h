@@ -32,6 +32,7 @@ void pollRows(BenchLog& log, std::vector<Row>& rows);
 void saveRows(BenchLog& log, std::vector<Row>& rows);
 void memoryRows(BenchLog& log, std::vector<Row>& rows);
 void worklistRows(BenchLog& log, std::vector<Row>& rows);
+void awardRows(BenchLog& log, std::vector<Row>& rows);
 
 // The memory rows' process without a window: starts up on `folder`, searches `call`, saves
 // two ticks and prints its peak resident memory in MB.
