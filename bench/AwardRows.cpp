@@ -1,16 +1,14 @@
 // The award window's table on the log: the country file read, every QSO counted by entity,
 // band and mode class, the totals made. The baseline is tools/award-count.awk, a count made
-// apart from Pelmar's code, whose totals must equal Pelmar's.
+// apart from Pelmar's code, whose totals must equal Pelmar's; the target is 1 s.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "BenchLog.h"
-#include "Floors.h"
 #include "Rows.h"
 #include "Shell.h"
 #include "awards/AwardBook.h"
-#include "testing/CountingFiles.h"
 
 namespace pelmar::bench {
 
@@ -68,14 +66,14 @@ void awardRows(BenchLog& bench, std::vector<Row>& rows) {
              shell("awk -f " + shellQuoted(fs::path(PELMAR_SOURCE_DIR) / "tools" / "award-count.awk") + " " +
                    shellQuoted(countries) + " " + shellQuoted(bench.log) + " > " + shellQuoted(awkTotals));
          }},
-        {nullptr, [&] { readAndCountLines(bench.log, 1); }},
     });
     const bool equal = ours == readText(awkTotals);
-    rows.push_back({bench.label("award table"), t[0], t[1], t[2],
-                    "cty.csv read, " + std::to_string(distinct) + " distinct calls resolved once each, totals " +
+    // No floor: the work is the calls' look-ups, which no plain read stands for; the target
+    // is the second the operator waits at most.
+    rows.push_back({bench.label("award table"), t[0], t[1], std::nullopt,
+                    "cty.csv read, " + std::to_string(distinct) + " distinct calls resolved once each; totals " +
                         (equal ? "equal to" : "DIFFERENT FROM") +
-                        " the awk count (tools/award-count.awk, the baseline); floor: one thread reads the log "
-                        "and counts its CRs"});
+                        " the awk count (tools/award-count.awk, the baseline)"});
 }
 
 }  // namespace pelmar::bench

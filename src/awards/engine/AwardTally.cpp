@@ -4,23 +4,15 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <unordered_map>
 
 #include "awards/engine/CallResolver.h"
+#include "awards/engine/TextIndex.h"
 #include "core/LogLine.h"
 #include "platform/LineReader.h"
 
 namespace pelmar {
 
 namespace {
-
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-template <class Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 struct CallSeen {
     CallEntity where;
@@ -68,12 +60,14 @@ int bandIndex(std::string_view khz) {
     return -1;
 }
 
-template <class Seen>
-std::vector<AwardTally::Unplaced> sortedUnplaced(const TextMap<Seen>& seen, bool (*unplaced)(const Seen&)) {
+// The texts of `index` whose entry in `seen` is unplaced, in byte order.
+template <class Seen, class Unplaced>
+std::vector<AwardTally::Unplaced> sortedUnplaced(const TextIndex& index, const std::vector<Seen>& seen,
+                                                 Unplaced unplaced) {
     std::vector<AwardTally::Unplaced> list;
-    for (const auto& [text, s] : seen) {
-        if (unplaced(s)) list.push_back({text, s.qsos});
-    }
+    index.forEach([&](std::string_view text, std::uint32_t i) {
+        if (unplaced(seen[i])) list.push_back({std::string(text), seen[i].qsos});
+    });
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.text < b.text; });
     return list;
 }
@@ -88,8 +82,11 @@ AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& pa
     r.file = input->status();
     entities_.resize(countries.entityCount());
 
-    TextMap<CallSeen> calls;
-    TextMap<ModeSeen> modes;
+    // Each distinct call and mode name once, with what it gave.
+    TextIndex callIndex, modeIndex;
+    std::vector<CallSeen> calls;
+    std::vector<ModeSeen> modes;
+    qsos_.reserve(static_cast<std::size_t>(r.file.size / 100) + 16);  // QSO lines are some 90 bytes
     LineReader reader(*input);
     std::string_view line;
     std::int64_t number = 0;
@@ -99,37 +96,38 @@ AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& pa
         if (number > std::numeric_limits<std::int32_t>::max()) break;
         f = {};
         if (!qsoFields(line, f) || f.call.empty()) continue;
-        auto call = calls.find(f.call);
-        if (call == calls.end())
-            call = calls.emplace(std::string(f.call), CallSeen{resolveCall(countries, f.call)}).first;
-        ++call->second.qsos;
-        if (call->second.where.place == CallPlace::Mobile) {
+        const auto [c, newCall] = callIndex.insert(f.call, static_cast<std::uint32_t>(calls.size()));
+        if (newCall) calls.push_back({resolveCall(countries, f.call)});
+        CallSeen& call = calls[c];
+        ++call.qsos;
+        if (call.where.place == CallPlace::Mobile) {
             ++mobileQsos_;
             continue;
         }
-        if (call->second.where.place == CallPlace::Unknown) {
+        if (call.where.place == CallPlace::Unknown) {
             ++unknownQsos_;
             continue;
         }
-        auto mode = modes.find(f.mode);
-        if (mode == modes.end()) mode = modes.emplace(std::string(f.mode), ModeSeen{classifyMode(f.mode)}).first;
-        ++mode->second.qsos;
+        const auto [m, newMode] = modeIndex.insert(f.mode, static_cast<std::uint32_t>(modes.size()));
+        if (newMode) modes.push_back({classifyMode(f.mode)});
+        ModeSeen& mode = modes[m];
+        ++mode.qsos;
 
         Qso q;
         q.line = static_cast<std::int32_t>(number);
-        q.entity = call->second.where.entity;
+        q.entity = call.where.entity;
         q.band = static_cast<std::int8_t>(bandIndex(khzText(f.frequency)));
-        q.modeClass = mode->second.of.modeClass;
+        q.modeClass = mode.of.modeClass;
         q.received = !f.received.empty();
         qsos_.push_back(q);
 
         EntityCount& e = entities_[q.entity];
-        const auto m = static_cast<std::size_t>(q.modeClass);
+        const auto mc = static_cast<std::size_t>(q.modeClass);
         ++e.qsos;
-        ++e.modeQsos[m];
+        ++e.modeQsos[mc];
         if (q.received) {
             ++e.confirmed;
-            ++e.modeConfirmed[m];
+            ++e.modeConfirmed[mc];
         }
         if (q.band < 0) {
             ++outOfBandQsos_;
@@ -146,8 +144,8 @@ AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& pa
     }
     distinctCalls_ = calls.size();
     unknownCalls_ =
-        sortedUnplaced<CallSeen>(calls, [](const CallSeen& s) { return s.where.place == CallPlace::Unknown; });
-    unknownModes_ = sortedUnplaced<ModeSeen>(modes, [](const ModeSeen& s) { return !s.of.known; });
+        sortedUnplaced(callIndex, calls, [](const CallSeen& s) { return s.where.place == CallPlace::Unknown; });
+    unknownModes_ = sortedUnplaced(modeIndex, modes, [](const ModeSeen& s) { return !s.of.known; });
     r.ok = true;
     r.lines = number;
     return r;

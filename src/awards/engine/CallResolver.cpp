@@ -44,7 +44,10 @@ CallEntity resolveCall(const CountryFile& file, std::string_view call) {
     }
     if (upper.empty()) return {};
     if (auto exact = file.exactCall(upper)) return inEntity(*exact);
-    if (upper.find('/') == std::string::npos) return byPrefix(file, upper);
+    if (upper.find('/') == std::string::npos) {
+        if (auto prefix = file.longestPrefix(upper)) return inEntity(*prefix);
+        return {};
+    }
 
     std::vector<std::string_view> parts;
     const std::string_view all(upper);

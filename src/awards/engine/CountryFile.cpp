@@ -1,6 +1,7 @@
 #include "awards/engine/CountryFile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/Ascii.h"
 
@@ -256,9 +257,12 @@ bool CountryFile::parse(std::string_view text, CountryFormat format, CountryFile
     // area and its entity, which count alike.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (Alias& a : rows[i].aliases) {
-            if (!a.exact) longestPrefixLength_ = std::max(longestPrefixLength_, a.text.size());
+            if (!a.exact) {
+                longestPrefixLength_ = std::max(longestPrefixLength_, a.text.size());
+                if (a.text.size() < 64) prefixLengths_[static_cast<unsigned char>(a.text[0])] |= 1ull << a.text.size();
+            }
             if (a.exact && isVersionCall(a.text)) version_ = std::max(version_, a.text.substr(3));
-            (a.exact ? exact_ : prefixes_).emplace(std::move(a.text), entityOf[i]);
+            (a.exact ? exact_ : prefixes_).insert(a.text, entityOf[i]);
         }
     }
     rows_ = rows.size();
@@ -266,15 +270,18 @@ bool CountryFile::parse(std::string_view text, CountryFormat format, CountryFile
 }
 
 std::optional<std::uint16_t> CountryFile::exactCall(std::string_view call) const {
-    auto found = exact_.find(call);
-    if (found == exact_.end()) return std::nullopt;
-    return found->second;
+    const std::uint32_t found = exact_.find(call);
+    if (found == TextIndex::kNone) return std::nullopt;
+    return static_cast<std::uint16_t>(found);
 }
 
 std::optional<std::uint16_t> CountryFile::longestPrefix(std::string_view text) const {
+    if (text.empty()) return std::nullopt;
+    const std::uint64_t lengths = prefixLengths_[static_cast<unsigned char>(text[0])];
     for (std::size_t n = std::min(text.size(), longestPrefixLength_); n > 0; --n) {
-        auto found = prefixes_.find(text.substr(0, n));
-        if (found != prefixes_.end()) return found->second;
+        if (n < 64 && !(lengths >> n & 1)) continue;
+        const std::uint32_t found = prefixes_.find(text.substr(0, n));
+        if (found != TextIndex::kNone) return static_cast<std::uint16_t>(found);
     }
     return std::nullopt;
 }

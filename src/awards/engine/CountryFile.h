@@ -1,12 +1,14 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "awards/engine/TextIndex.h"
 
 // The country files that radio amateurs keep up to date (the "big" cty.csv and cty.dat of
 // country-files.com): each entity with its prefixes and the calls that belong to it
@@ -59,18 +61,15 @@ public:
     std::optional<std::uint16_t> longestPrefix(std::string_view text) const;
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using Index = std::unordered_map<std::string, std::uint16_t, TextHash, std::equal_to<>>;
-
     std::vector<Entity> entities_;
     std::size_t rows_ = 0;
     std::string version_;
-    Index exact_;
-    Index prefixes_;
+    TextIndex exact_;     // a whole call: its entity
+    TextIndex prefixes_;  // a prefix: its entity
     std::size_t longestPrefixLength_ = 0;
+    // For each first byte, a bit for each length (up to 63) that some prefix beginning with
+    // it has: the lengths a look-up tries.
+    std::array<std::uint64_t, 256> prefixLengths_{};
 };
 
 }  // namespace pelmar
