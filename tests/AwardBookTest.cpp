@@ -155,6 +155,17 @@ TEST(AwardView, RowsChoicesAndTheQsosToChase) {
               "worked, 1 confirmed; CW: 2 worked, 1 confirmed; Digital: 2 worked, 1 confirmed.");
 }
 
+TEST(AwardView, SaysWhatCountsForNoEntity) {
+    AwardHarness h({qso("ZL1ABC", "", "14074000", "FT8"), qso("K1ABC/MM", "", "14074000", "CW"),
+                    qso("OE1GPV", "", "5357000", "XYZ"), qso("OE3XYZ", "", "7030000", "")});
+    writeFile(h.path("cty.csv"), std::string(kCtyCsv));
+    followAwards(h.ctx);
+    EXPECT_EQ(unplacedText(h.book()),
+              "1 QSO of 1 call with no entity in the country file: ZL1ABC. 1 QSO /MM or /AM, which count for no "
+              "entity. 1 QSO on a frequency outside the bands, counted in no band. Mode names not in the mode table, "
+              "counted as digital: (none) (1), XYZ (1).");
+}
+
 // Save Data in the main window: the cards it stamps that confirm an entity or an entity on a
 // band for the first time are told, after the save's own words, and the counts follow.
 TEST(NewOnes, ToldAfterTheSaveThatBringsThem) {

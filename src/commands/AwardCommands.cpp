@@ -10,7 +10,7 @@ namespace pelmar {
 
 namespace {
 
-constexpr std::size_t kUnknownCallsNamed = 30;
+constexpr std::size_t kUnplacedNamed = 30;
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -106,30 +106,36 @@ std::string newOnesText(const AwardBook& book) {
     return text;
 }
 
+namespace {
+
+// At most kUnplacedNamed of the texts, each cut at 32 bytes (a damaged line's field may be
+// any length), with their QSOs when asked, and how many more there are.
+std::string namedList(const std::vector<AwardTally::Unplaced>& list, bool withQsos) {
+    std::string text;
+    for (std::size_t i = 0; i < list.size() && i < kUnplacedNamed; ++i) {
+        const std::string& t = list[i].text;
+        text += i > 0 ? ", " : "";
+        text += t.empty() ? std::string("(none)") : t.size() > 32 ? t.substr(0, 32) + "..." : t;
+        if (withQsos) text += " (" + std::to_string(list[i].qsos) + ")";
+    }
+    if (list.size() > kUnplacedNamed) text += " and " + std::to_string(list.size() - kUnplacedNamed) + " more";
+    return text;
+}
+
+}  // namespace
+
 std::string unplacedText(const AwardBook& book) {
     const AwardTally& t = book.tally();
     std::string text;
     if (t.unknownQsos() > 0) {
         text += plural(t.unknownQsos(), "QSO", "QSOs") + " of " + plural(t.unknownCalls().size(), "call", "calls") +
-                " with no entity in the country file: ";
-        for (std::size_t i = 0; i < t.unknownCalls().size() && i < kUnknownCallsNamed; ++i)
-            text += (i > 0 ? ", " : "") + t.unknownCalls()[i].text;
-        if (t.unknownCalls().size() > kUnknownCallsNamed)
-            text += " and " + std::to_string(t.unknownCalls().size() - kUnknownCallsNamed) + " more";
-        text += ". ";
+                " with no entity in the country file: " + namedList(t.unknownCalls(), false) + ". ";
     }
     if (t.mobileQsos() > 0) text += plural(t.mobileQsos(), "QSO", "QSOs") + " /MM or /AM, which count for no entity. ";
     if (t.outOfBandQsos() > 0)
         text += plural(t.outOfBandQsos(), "QSO", "QSOs") + " on a frequency outside the bands, counted in no band. ";
-    if (!t.unknownModes().empty()) {
-        text += "Mode names not in the mode table, counted as digital: ";
-        for (std::size_t i = 0; i < t.unknownModes().size(); ++i) {
-            const AwardTally::Unplaced& m = t.unknownModes()[i];
-            text += (i > 0 ? ", " : "") + (m.text.empty() ? std::string("(none)") : m.text) + " (" +
-                    std::to_string(m.qsos) + ")";
-        }
-        text += ".";
-    }
+    if (!t.unknownModes().empty())
+        text += "Mode names not in the mode table, counted as digital: " + namedList(t.unknownModes(), true) + ".";
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }

@@ -3,13 +3,14 @@
 #include <QColor>
 
 #include "commands/AwardCommands.h"
-#include "platform/Cp1252.h"
+#include "ui/ShownText.h"
 
 namespace pelmar::ui {
 
 namespace {
 
-QString fromModel(const std::string& text) { return QString::fromStdString(cp1252ToUtf8(text)); }
+// An entity's name comes from the country file, which may be anyone's: cut as a line of the log.
+QString fromModel(const std::string& text) { return shownLine(text, TextSource::Log); }
 
 }  // namespace
 

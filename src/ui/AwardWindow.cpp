@@ -15,14 +15,17 @@
 #include "commands/Events.h"
 #include "core/Context.h"
 #include "core/Messages.h"
-#include "platform/Cp1252.h"
 #include "ui/AwardTableModel.h"
+#include "ui/ShownText.h"
 
 namespace pelmar::ui {
 
 namespace {
 
-QString fromModel(const std::string& text) { return QString::fromStdString(cp1252ToUtf8(text)); }
+// Texts with a call of the log (new ones, calls with no entity) are Windows-1252; those that
+// name a file (the country file, a log that cannot be read) are as the file system writes.
+QString fromModel(const std::string& text) { return shownText(text, TextSource::Log); }
+QString fromFiles(const std::string& text) { return shownText(text, TextSource::FileSystem); }
 
 QLabel* textLabel(QWidget* parent, const char* name, const QString& accessible) {
     auto* label = new QLabel(parent);
@@ -34,8 +37,7 @@ QLabel* textLabel(QWidget* parent, const char* name, const QString& accessible) 
     return label;
 }
 
-void showText(QLabel* label, const std::string& text) {
-    const QString shown = fromModel(text);
+void showText(QLabel* label, const QString& shown) {
     label->setText(shown);
     label->setAccessibleDescription(shown);
     label->setVisible(!shown.isEmpty());
@@ -170,13 +172,13 @@ void AwardWindow::follow() {
 
 void AwardWindow::showAll() {
     const AwardBook& book = awardBook(ctx_);
-    showText(source_, countryFileText(book));
-    showText(problems_, countryProblemsText(book));
-    showText(newOnes_, newOnesText(book));
+    showText(source_, fromFiles(countryFileText(book)));
+    showText(problems_, fromFiles(countryProblemsText(book)));
+    showText(newOnes_, fromModel(newOnesText(book)));
     const bool found = book.countries().found;
     counts_->setVisible(found);
     if (!found) {
-        showText(status_, {});
+        showText(status_, QString());
         model_->show({});
         return;
     }
@@ -195,10 +197,10 @@ void AwardWindow::showAll() {
     for (int c = 0; c < totals_->columnCount(); ++c) width += totals_->columnWidth(c);
     totals_->setFixedSize(width, totals_->horizontalHeader()->sizeHint().height() + totals_->rowHeight(0) +
                                      totals_->rowHeight(1) + frame);
-    showText(unplaced_, unplacedText(book));
+    showText(unplaced_, fromModel(unplacedText(book)));
     showRows();
     if (!book.logError().empty()) {
-        showText(status_, failureText(kCannotReadLog, displayPath(book.log()), book.logError()));
+        showText(status_, fromFiles(failureText(kCannotReadLog, displayPath(book.log()), book.logError())));
     }
 }
 
@@ -216,7 +218,7 @@ void AwardWindow::showRows() {
     const std::string listed = std::to_string(model_->rowCount()) +
                                (model_->rowCount() == 1 ? " entity" : " entities") +
                                " listed; Enter shows an entity's QSOs in the worklist.";
-    showText(status_, listed);
+    showText(status_, fromModel(listed));
     table_->setAccessibleDescription(fromModel(listed + " C: a card confirms it; W: worked, no card yet."));
 }
 
@@ -225,7 +227,7 @@ void AwardWindow::chase() {
         chaseFilter(awardBook(ctx_), awardViewOf(show_->currentIndex(), order_->currentIndex() == 1));
     if (filter.lines.empty()) {
         // An empty list of lines would let every QSO through.
-        showText(status_, "No QSO is waiting for a card among the entities listed.");
+        showText(status_, QStringLiteral("No QSO is waiting for a card among the entities listed."));
         return;
     }
     openWorklist_(filter);
