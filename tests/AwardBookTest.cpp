@@ -15,12 +15,9 @@ namespace {
 using testing::crlf;
 using testing::kCtyCsv;
 using testing::kCtyDat;
+using testing::qsoLine;
 using testing::TempFolder;
 using testing::writeFile;
-
-std::string qso(const std::string& call, const std::string& received, const std::string& hz, const std::string& mode) {
-    return "DL0PEL;" + call + ";202401010800;202401010805;;" + received + ";" + hz + ";599;599;" + mode + ";Olga;;;";
-}
 
 // A folder with a log and perhaps a country file, beside a folder that stands for the package's.
 struct AwardHarness : testing::Harness {
@@ -35,12 +32,12 @@ struct AwardHarness : testing::Harness {
 };
 
 const std::vector<std::string> kSmallLog = {
-    qso("3D2AB", "", "14074000", "FT8"),           // Fiji, 20m
-    qso("3D2AB", "", "7074000", "FT8"),            // Fiji, 40m
-    qso("OE1GPV", "20240301", "14074000", "FT8"),  // Austria, 20m, confirmed
-    qso("OE3XYZ", "", "7030000", "CW"),            // Austria, 40m
-    qso("OE1GPV", "", "14074000", "FT8"),          // Austria, 20m again
-    qso("W1AW", "20240301", "3525000", "CW"),      // United States, 80m, confirmed
+    qsoLine("3D2AB", "", "14074000", "FT8"),           // Fiji, 20m
+    qsoLine("3D2AB", "", "7074000", "FT8"),            // Fiji, 40m
+    qsoLine("OE1GPV", "20240301", "14074000", "FT8"),  // Austria, 20m, confirmed
+    qsoLine("OE3XYZ", "", "7030000", "CW"),            // Austria, 40m
+    qsoLine("OE1GPV", "", "14074000", "FT8"),          // Austria, 20m again
+    qsoLine("W1AW", "20240301", "3525000", "CW"),      // United States, 80m, confirmed
 };
 
 TEST(AwardSources, TheLogsFolderWinsOverThePackage) {
@@ -156,8 +153,8 @@ TEST(AwardView, RowsChoicesAndTheQsosToChase) {
 }
 
 TEST(AwardView, SaysWhatCountsForNoEntity) {
-    AwardHarness h({qso("ZL1ABC", "", "14074000", "FT8"), qso("K1ABC/MM", "", "14074000", "CW"),
-                    qso("OE1GPV", "", "5357000", "XYZ"), qso("OE3XYZ", "", "7030000", "")});
+    AwardHarness h({qsoLine("ZL1ABC", "", "14074000", "FT8"), qsoLine("K1ABC/MM", "", "14074000", "CW"),
+                    qsoLine("OE1GPV", "", "5357000", "XYZ"), qsoLine("OE3XYZ", "", "7030000", "")});
     writeFile(h.path("cty.csv"), std::string(kCtyCsv));
     followAwards(h.ctx);
     EXPECT_EQ(unplacedText(h.book()),

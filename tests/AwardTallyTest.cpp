@@ -11,32 +11,27 @@
 namespace pelmar {
 namespace {
 
+using testing::qsoLine;
 using testing::TempFolder;
 using testing::writeFile;
 
 constexpr int k160 = 0, k80 = 1, k40 = 2, k20 = 4, k15 = 6, k6 = 9, k2 = 10;
 constexpr int kCw = 0, kPhone = 1, kDigital = 2;
 
-// A QSO line as MixW2 writes it: the user, call, start, end, QSL sent, QSL received,
-// frequency in Hz, the reports, the mode and the name.
-std::string qso(const std::string& call, const std::string& received, const std::string& hz, const std::string& mode) {
-    return "DL0PEL;" + call + ";202401010800;202401010805;;" + received + ";" + hz + ";599;599;" + mode + ";Olga;;;";
-}
-
 const std::vector<std::string> kLog = {
-    qso("OE1GPV", "20240301", "14074000", "FT8"),   // 1: Austria, 20m, digital, confirmed
-    qso("OE3XYZ", "", "7030000", "CW"),             // 2: Austria, 40m, CW
-    qso("K1ABC/7", "20240401", "14250000", "SSB"),  // 3: United States, 20m, phone, confirmed
-    qso("W1AW", "", "3525000", "CW"),               // 4: United States, 80m, CW
-    qso("IT9ABC", "", "21074000", "FT8"),           // 5: Italy (Sicily), 15m, digital
-    qso("3D2AG/P", "", "14074000", "FT8"),          // 6: Rotuma, 20m, digital
-    qso("K1ABC/MM", "20240301", "14020000", "CW"),  // 7: no entity
-    qso("ZL1ABC", "20240301", "14020000", "CW"),    // 8: not in the file
-    qso("OE1GPV", "20240505", "5357000", "FT8"),    // 9: Austria, 60m: in no band, confirmed
-    qso("KH6/K1ABC", "", "50313000", "XYZ"),        // 10: Hawaii, 6m, an unknown mode: digital
-    "a line without separators",                    // 11: no QSO
-    qso("", "20240301", "14074000", "FT8"),         // 12: no call, no QSO
-    qso("dl1abc", "20240301", "144300000", "ssb"),  // 13: Germany, 2m, phone, confirmed
+    qsoLine("OE1GPV", "20240301", "14074000", "FT8"),   // 1: Austria, 20m, digital, confirmed
+    qsoLine("OE3XYZ", "", "7030000", "CW"),             // 2: Austria, 40m, CW
+    qsoLine("K1ABC/7", "20240401", "14250000", "SSB"),  // 3: United States, 20m, phone, confirmed
+    qsoLine("W1AW", "", "3525000", "CW"),               // 4: United States, 80m, CW
+    qsoLine("IT9ABC", "", "21074000", "FT8"),           // 5: Italy (Sicily), 15m, digital
+    qsoLine("3D2AG/P", "", "14074000", "FT8"),          // 6: Rotuma, 20m, digital
+    qsoLine("K1ABC/MM", "20240301", "14020000", "CW"),  // 7: no entity
+    qsoLine("ZL1ABC", "20240301", "14020000", "CW"),    // 8: not in the file
+    qsoLine("OE1GPV", "20240505", "5357000", "FT8"),    // 9: Austria, 60m: in no band, confirmed
+    qsoLine("KH6/K1ABC", "", "50313000", "XYZ"),        // 10: Hawaii, 6m, an unknown mode: digital
+    "a line without separators",                        // 11: no QSO
+    qsoLine("", "20240301", "14074000", "FT8"),         // 12: no call, no QSO
+    qsoLine("dl1abc", "20240301", "144300000", "ssb"),  // 13: Germany, 2m, phone, confirmed
 };
 
 class AwardTallyTest : public ::testing::Test {

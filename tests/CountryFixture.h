@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Rows of the country files (country-files.com, Jim Reisert AD1C, MIT licence; the release
@@ -7,6 +8,13 @@
 // to the calls and prefixes the tests need. The same rows in both formats.
 
 namespace pelmar::testing {
+
+// A QSO line as MixW2 writes it: the user, call, start, end, QSL sent, QSL received,
+// frequency in Hz, the reports, the mode and the name.
+inline std::string qsoLine(const std::string& call, const std::string& received, const std::string& hz,
+                           const std::string& mode) {
+    return "DL0PEL;" + call + ";202401010800;202401010805;;" + received + ";" + hz + ";599;599;" + mode + ";Olga;;;";
+}
 
 inline constexpr std::string_view kCtyCsv =
     R"(1S,Spratly Islands,247,AS,26,50,9.88,-114.23,-8.0,9M0 BM9S BN9S =9M4SDX =9M6/LA6VM;

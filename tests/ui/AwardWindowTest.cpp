@@ -19,18 +19,15 @@ namespace pelmar {
 namespace {
 
 using testing::crlf;
+using testing::qsoLine;
 using testing::UiHarness;
 using testing::writeFile;
 
-std::string qso(const std::string& call, const std::string& received, const std::string& hz, const std::string& mode) {
-    return "DL0PEL;" + call + ";202401010800;202401010805;;" + received + ";" + hz + ";599;599;" + mode + ";Olga;;;";
-}
-
 const std::string kLog = crlf({
-    qso("3D2AB", "", "14074000", "FT8"),           // Fiji, 20m
-    qso("3D2AB", "", "7074000", "FT8"),            // Fiji, 40m
-    qso("OE1GPV", "20240301", "14074000", "FT8"),  // Austria, 20m, confirmed
-    qso("W1AW", "20240301", "3525000", "CW"),      // United States, 80m, confirmed
+    qsoLine("3D2AB", "", "14074000", "FT8"),           // Fiji, 20m
+    qsoLine("3D2AB", "", "7074000", "FT8"),            // Fiji, 40m
+    qsoLine("OE1GPV", "20240301", "14074000", "FT8"),  // Austria, 20m, confirmed
+    qsoLine("W1AW", "20240301", "3525000", "CW"),      // United States, 80m, confirmed
 });
 
 // The main window on the log, the award window opened by its key; with `countries`, the
