@@ -1,6 +1,11 @@
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -70,42 +75,38 @@ void orderTies(Call* calls, std::size_t n, const char* arena) {
     }
 }
 
-// Writes blocks to a file in the order they come, on a thread of its own; the blocks come
-// from a few buffers that go round.
+// Writes blocks to a file in the order they come, on a thread of its own. The reader never
+// waits for it: a block not yet written keeps its buffer and the next read takes another, so
+// that the cut and the sort go on while the disk's cache takes the copy.
 class BlockWriter {
 public:
-    static constexpr int kBuffers = 8;
-
     explicit BlockWriter(FloorFile& out) : out_(out) {
-        for (int i = 0; i < kBuffers; ++i) {
-            buffers_.push_back(std::make_unique_for_overwrite<char[]>(kCopyBlock));
-            free_.push_back(buffers_.back().get());
-        }
         thread_ = std::thread([this] { run(); });
     }
     ~BlockWriter() { finish(); }
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 
-    // A buffer of kCopyBlock bytes, once the thread has written one out.
-    char* take() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !free_.empty(); });
-        char* block = free_.back();
+    // A buffer the thread has written out, or an empty one.
+    std::vector<char> take() {
+        const std::lock_guard lock(mutex_);
+        if (free_.empty()) return {};
+        std::vector<char> block = std::move(free_.back());
         free_.pop_back();
         return block;
     }
-    // The first `size` bytes of a buffer from take() go to the file; size 0 gives it back.
-    void write(char* block, std::size_t size) {
+    // The bytes go to the file; they must stay until their buffer is taken again.
+    void write(const char* bytes, std::size_t size) {
         {
             const std::lock_guard lock(mutex_);
-            if (size == 0) {
-                free_.push_back(block);
-            } else {
-                queue_.emplace_back(block, size);
-            }
+            queue_.push_back({bytes, size});
         }
         changed_.notify_all();
+    }
+    // Gives a buffer that is no longer read back for another read, once it is written.
+    void release(std::vector<char> block) {
+        const std::lock_guard lock(mutex_);
+        released_.push_back(std::move(block));
     }
     // Waits until every block is written.
     void finish() {
@@ -118,9 +119,14 @@ public:
     }
 
 private:
+    struct Piece {
+        const char* bytes;
+        std::size_t size;
+    };
+
     void run() {
         for (;;) {
-            std::pair<char*, std::size_t> next;
+            Piece next{};
             {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this] { return !queue_.empty() || done_; });
@@ -128,20 +134,54 @@ private:
                 next = queue_.front();
                 queue_.pop_front();
             }
-            out_.write(next.first, next.second);
-            write(next.first, 0);
+            out_.write(next.bytes, next.size);
+            const std::lock_guard lock(mutex_);
+            // A released buffer whose bytes are all written can be read into again.
+            for (auto it = released_.begin(); it != released_.end();) {
+                const char* begin = it->data();
+                const char* end = begin + it->size();
+                const bool pending = std::any_of(queue_.begin(), queue_.end(),
+                                                 [&](const Piece& p) { return p.bytes >= begin && p.bytes < end; });
+                if (pending) {
+                    ++it;
+                } else {
+                    free_.push_back(std::move(*it));
+                    it = released_.erase(it);
+                }
+            }
         }
     }
 
     FloorFile& out_;
-    std::vector<std::unique_ptr<char[]>> buffers_;
-    std::vector<char*> free_;
-    std::deque<std::pair<char*, std::size_t>> queue_;
+    std::deque<Piece> queue_;
+    std::list<std::vector<char>> released_;
+    std::vector<std::vector<char>> free_;
     bool done_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
 };
+
+// The reads go this far behind the end of the bytes read: a line is looked at 32 bytes at a
+// time from its start, and a call is stored 32 bytes at a time.
+constexpr std::size_t kSlack = 64;
+
+__m128i load16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+unsigned bytesAre(const char* at, char c) {
+    const __m128i v = _mm_set1_epi8(c);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(at), v))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(at + 16), v))) << 16;
+}
+
+// The CRs of the 64 bytes at `at` as bits.
+std::uint64_t crsAt(const char* at) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    auto bits = [&](int k) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(at + k), cr))));
+    };
+    return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
+}
 
 }  // namespace
 
@@ -150,77 +190,87 @@ std::uint64_t copyCutAndSort(const std::filesystem::path& log, const std::filesy
     FloorFile out(copy, O_WRONLY | O_CREAT | O_TRUNC);
     // Sized from the file: a line holds at least one byte and its call at most all of it.
     const std::uint64_t size = in.size();
-    auto arena = std::make_unique_for_overwrite<char[]>(size + 8);
+    auto arena = std::make_unique_for_overwrite<char[]>(size + kSlack);
     auto calls = std::make_unique_for_overwrite<Call[]>(size / 2 + 1);
     std::size_t used = 0;
     std::size_t count = 0;
     DigitCounts digits(kDigits * kValues);
     std::uint64_t lines = 0;
-    // Cuts the call from the line at `line` and returns its CR, or null when the line goes on
-    // past `end`; every byte up to the CR is looked at once.
-    auto cut = [&](const char* line, const char* end) -> const char* {
-        const char* at = line;
-        while (at < end && *at != ';' && *at != '\r') ++at;
-        const char* open = at;
-        if (at < end && *at == ';') {
-            ++at;
-            while (at < end && *at != ';' && *at != '\r') ++at;
+    // A call found among the first 32 bytes of its line goes into the arena in two stores.
+    auto add = [&](const char* call, std::size_t length, bool within32) {
+        char* to = arena.get() + used;
+        if (within32) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), load16(call));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), load16(call + 16));
+        } else {
+            std::memcpy(to, call, length);
         }
-        const auto* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
-        if (!cr) return nullptr;
-        ++lines;
-        if (*open != ';' || *at != ';') return cr;
-        const auto length = static_cast<std::size_t>(at - open - 1);
-        std::memcpy(arena.get() + used, open + 1, length);
         std::uint64_t key = 0;
-        std::memcpy(&key, arena.get() + used, 8);  // the arena has room behind every call
+        std::memcpy(&key, to, 8);
         key = __builtin_bswap64(key);
         if (length < 8) key &= ~(~std::uint64_t{0} >> (8 * length));
         calls[count++] = {key, static_cast<std::uint64_t>(used) << 8 | (length & 0xFF)};
         for (int d = 0; d < kDigits; ++d) ++digits[d * kValues + ((key >> (16 * d)) & (kValues - 1))];
         used += length;
-        return cr;
+    };
+    // The call of the line at `line`, which ends with a CR: its first two ";" are most often
+    // among its first 32 bytes.
+    auto cut = [&](const char* line) {
+        ++lines;
+        const unsigned crs = bytesAre(line, '\r');
+        const unsigned stops = bytesAre(line, ';') | crs;
+        const unsigned open = stops & (0u - stops);
+        const unsigned close = stops & (stops - 1) & (0u - (stops & (stops - 1)));
+        if (close != 0) {
+            if ((crs & (open | close)) != 0) return;  // the line ends before field 2 does
+            const int from = std::countr_zero(open) + 1;
+            add(line + from, static_cast<std::size_t>(std::countr_zero(close) - from), true);
+            return;
+        }
+        const char* at = line;
+        while (*at != ';' && *at != '\r') ++at;
+        if (*at == '\r') return;
+        const char* call = ++at;
+        while (*at != ';' && *at != '\r') ++at;
+        if (*at == ';') add(call, static_cast<std::size_t>(at - call), false);
     };
 
-    // The blocks go to the copy on another thread while this one cuts and then sorts.
+    // The blocks go to the copy on another thread while this one cuts and then sorts. Each
+    // buffer begins with the line the one before left unfinished.
     BlockWriter writer(out);
-    std::vector<char> carry;  // a line begun in an earlier block
-    bool lfNext = false;      // the block before ended with a CR, whose LF may open this one
+    std::vector<char> buffer(kCopyBlock + kSlack);
+    std::size_t kept = 0;  // the unfinished line at the buffer's front
+    bool lfNext = false;   // the bytes before ended with a CR, whose LF may come next
     for (;;) {
-        char* block = writer.take();
-        const std::size_t n = in.read(block, kCopyBlock);
-        writer.write(block, n);
-        if (n == 0) break;
-        const char* at = block;
-        const char* end = block + n;
-        if (lfNext && *at == '\n') ++at;
+        if (buffer.size() < kept + kCopyBlock + kSlack) buffer.resize(kept + kCopyBlock + kSlack);
+        const std::size_t got = in.read(buffer.data() + kept, kCopyBlock);
+        if (got == 0) break;
+        writer.write(buffer.data() + kept, got);
+        const char* b = buffer.data();
+        const std::size_t n = kept + got;
+        std::size_t start = lfNext && b[0] == '\n' ? 1 : 0;  // where the next line begins
         lfNext = false;
-        if (!carry.empty()) {
-            // The line begun in the block before ends in this one, or goes on past it.
-            const auto* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(end - at)));
-            carry.insert(carry.end(), at, cr ? cr + 1 : end);
-            if (cr) {
-                cut(carry.data(), carry.data() + carry.size());
-                carry.clear();
-                at = cr + 1;
-                if (at == end) lfNext = true;
-                if (at < end && *at == '\n') ++at;
-            } else {
-                at = end;
+        for (std::size_t i = 0; i < n; i += 64) {
+            std::uint64_t bits = crsAt(b + i);  // within the buffer's slack
+            if (n - i < 64) bits &= (std::uint64_t{1} << (n - i)) - 1;
+            for (; bits != 0; bits &= bits - 1) {
+                const std::size_t cr = i + static_cast<std::size_t>(std::countr_zero(bits));
+                if (cr >= start) cut(b + start);
+                start = cr + 1;
+                if (start < n && b[start] == '\n') ++start;
+                lfNext = start == n;
             }
         }
-        while (at < end) {
-            const char* cr = cut(at, end);
-            if (!cr) break;
-            at = cr + 1;
-            if (at == end) lfNext = true;
-            if (at < end && *at == '\n') ++at;
-        }
-        carry.insert(carry.end(), at, end);
+        kept = n - start;
+        std::vector<char> next = writer.take();
+        if (next.size() < kept + kCopyBlock + kSlack) next.resize(kept + kCopyBlock + kSlack);
+        std::memcpy(next.data(), b + start, kept);
+        writer.release(std::move(buffer));
+        buffer = std::move(next);
     }
-    if (!carry.empty()) {
-        carry.push_back('\r');  // the last line, which has no ending
-        cut(carry.data(), carry.data() + carry.size());
+    if (kept > 0) {
+        buffer[kept] = '\r';  // the last line, which has no ending
+        cut(buffer.data());
     }
     radixSort(calls.get(), count, digits);
     orderTies(calls.get(), count, arena.get());
