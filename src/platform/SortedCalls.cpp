@@ -85,13 +85,26 @@ public:
     }
 
 private:
-    // A digit all items share is passed over.
+    // Up to here digits of eight bits cost less: the counters of sixteen bits, four times 2^16
+    // of them, would outnumber the items.
+    static constexpr std::size_t kNarrowUpTo = std::size_t{1} << 17;
+
     void byDigits(T* a, std::size_t n) {
-        constexpr int kDigits = 4;
-        constexpr std::size_t kValues = 1 << 16;
+        if (n <= kNarrowUpTo) {
+            byDigitsOf<8>(a, n);
+        } else {
+            byDigitsOf<16>(a, n);
+        }
+    }
+
+    // A digit all items share is passed over.
+    template <int kBits>
+    void byDigitsOf(T* a, std::size_t n) {
+        constexpr int kDigits = 64 / kBits;
+        constexpr std::size_t kValues = std::size_t{1} << kBits;
         counts_.assign(kDigits * kValues, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            for (int d = 0; d < kDigits; ++d) ++counts_[d * kValues + ((a[i].key >> (16 * d)) & (kValues - 1))];
+            for (int d = 0; d < kDigits; ++d) ++counts_[d * kValues + ((a[i].key >> (kBits * d)) & (kValues - 1))];
         }
         T* from = a;
         T* to = spare_.data();
@@ -104,13 +117,13 @@ private:
                 count[v] = start;
                 start += items;
             }
-            for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (16 * d)) & (kValues - 1)]++] = from[i];
+            for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (kBits * d)) & (kValues - 1)]++] = from[i];
             std::swap(from, to);
         }
         if (from != a) std::copy(from, from + n, a);
     }
 
-    std::vector<T> spare_;
+    SortedCalls::Buffer<T> spare_;
     std::vector<std::uint32_t> counts_;
 };
 
@@ -203,7 +216,7 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
 
     // The keys are cut into ranges at keys of the biggest list; all items of one key fall in
     // one range, so each range is merged on its own into its own stretch of the items.
-    constexpr std::size_t kItemsPerRange = 1 << 16;
+    constexpr std::size_t kItemsPerRange = 1 << 13;
     const auto ranges = static_cast<std::size_t>(std::clamp<std::size_t>(
         std::min(items / kItemsPerRange, static_cast<std::size_t>(std::max(threads, 1))), 1, 64));
     std::vector<std::uint64_t> cuts;  // the first key of each range after the first
@@ -211,7 +224,7 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
     // first[r][k]: where list k's items of range r begin; the ends are the next range's.
     std::vector<std::vector<std::size_t>> first(ranges + 1, std::vector<std::size_t>(lists.size()));
     for (std::size_t k = 0; k < lists.size(); ++k) {
-        const std::vector<Item>& v = lists[k].items_;
+        const Buffer<Item>& v = lists[k].items_;
         for (std::size_t r = 1; r < ranges; ++r) {
             first[r][k] = static_cast<std::size_t>(
                 std::lower_bound(v.begin(), v.end(), cuts[r - 1],
@@ -220,26 +233,38 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
         }
         first[ranges][k] = v.size();
     }
+    // Whether item a of list x comes before item b of list y; equal keys are told apart by
+    // their lengths while one is at most eight bytes, as textBefore does, without the texts.
+    auto before = [&](const Item& a, std::size_t x, const Item& b, std::size_t y) {
+        if (a.key != b.key) return a.key < b.key;
+        const std::uint64_t la = a.place & kLongText;
+        const std::uint64_t lb = b.place & kLongText;
+        if (la <= 8 || lb <= 8) return la < lb;
+        return textBefore(lists[x].text(a), lists[y].text(b));
+    };
     auto mergeRange = [&](std::size_t r) {
         std::size_t out = 0;
         for (std::size_t k = 0; k < lists.size(); ++k) out += first[r][k];
-        // The lists are few: the smallest of their next items, an earlier list first where equal.
-        std::vector<std::size_t> next = first[r];
+        // A tournament over the lists' next items: each node holds the list whose item wins
+        // below it, an earlier list where equal, so that taking an item replays one path.
+        std::size_t leaves = 1;
+        while (leaves < lists.size()) leaves *= 2;
+        std::vector<std::size_t> next(leaves), end(leaves);
+        for (std::size_t k = 0; k < lists.size(); ++k) next[k] = first[r][k], end[k] = first[r + 1][k];
+        std::vector<std::size_t> tree(2 * leaves);
+        auto winner = [&](std::size_t x, std::size_t y) {
+            if (next[y] == end[y]) return x;
+            if (next[x] == end[x]) return y;
+            return before(lists[y].items_[next[y]], y, lists[x].items_[next[x]], x) ? y : x;
+        };
+        for (std::size_t k = 0; k < leaves; ++k) tree[leaves + k] = k;
+        for (std::size_t i = leaves - 1; i > 0; --i) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
         for (;;) {
-            std::size_t best = lists.size();
-            for (std::size_t k = 0; k < lists.size(); ++k) {
-                if (next[k] == first[r + 1][k]) continue;
-                if (best == lists.size()) {
-                    best = k;
-                    continue;
-                }
-                const Item& a = lists[k].items_[next[k]];
-                const Item& b = lists[best].items_[next[best]];
-                if (a.key < b.key || (a.key == b.key && textBefore(lists[k].text(a), lists[best].text(b)))) best = k;
-            }
-            if (best == lists.size()) break;
+            const std::size_t best = leaves > 1 ? tree[1] : 0;
+            if (next[best] == end[best]) break;
             const Item& item = lists[best].items_[next[best]++];
             items_[out++] = {item.key, item.place + (base[best] << 24)};
+            for (std::size_t i = (leaves + best) / 2; i > 0; i /= 2) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
         }
     };
     std::vector<std::thread> helpers;

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pelmar {
@@ -35,6 +37,26 @@ public:
     // Only once sorted; index below size().
     std::string_view operator[](std::size_t index) const;
 
+    // A vector whose resize leaves new elements unset: every one is written right after, and
+    // setting them first would touch the memory twice.
+    template <class T>
+    struct UnsetOnResize : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnsetOnResize<U>;
+        };
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            if constexpr (sizeof...(Args) == 0) {
+                ::new (static_cast<void*>(p)) U;
+            } else {
+                ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+            }
+        }
+    };
+    template <class T>
+    using Buffer = std::vector<T, UnsetOnResize<T>>;
+
 private:
     // Sixteen bytes, so that sorting moves little.
     struct Item {
@@ -44,7 +66,7 @@ private:
     std::string_view text(const Item& item) const;
 
     std::string arena_;
-    std::vector<Item> items_;
+    Buffer<Item> items_;
     bool sorted_ = true;
 };
 

@@ -16,8 +16,8 @@ class CallScanner;
 
 // How a pass splits a big log into parts that threads read at once.
 struct PassPlan {
-    std::uint64_t minPartBytes = std::uint64_t{16} << 20;  // a log below two parts is read in one go
-    int maxParts = 0;                                      // 0: one for each processor, at most eight
+    std::uint64_t minPartBytes = std::uint64_t{4} << 20;  // a log below two parts is read in one go
+    int maxParts = 0;                                     // 0: one for each processor, at most eight
 };
 
 // What a pass over the log leaves behind, as scanCalls over one CallScanner does.
