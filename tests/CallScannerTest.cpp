@@ -161,6 +161,22 @@ std::string shortCallsOfEveryKind() {
     return text;
 }
 
+// Most lines begin with the same field 1; some begin with one that differs from it in one
+// byte or its length, or end with a CR alone, and the call stands at every place of the
+// first bytes of a line.
+std::string fieldOneNearlyTheUsualOne(const std::string& call) {
+    const std::vector<std::string> odd = {"DL0PE", "DL0PELX", "DL0PEL\n", "XL0PEL", "DL0PEl", "", "DL0PEL;DL0PEL"};
+    const std::vector<std::string> calls = {call, call + "X", call.substr(0, 1), "K" + call};
+    std::string text;
+    for (std::size_t i = 0; i < 300; ++i) {
+        const std::string field1 = i % 3 == 0   ? odd[i / 3 % odd.size()]
+                                   : i % 5 == 1 ? std::string(i % 13, 'D')
+                                                : "DL0PEL";
+        text += field1 + ";" + calls[i % calls.size()] + (i % 4 ? ";x;" : "") + (i % 9 == 0 ? "\r" : "\r\n");
+    }
+    return text;
+}
+
 struct ScanCase {
     const char* name;
     std::string text;
@@ -220,6 +236,9 @@ std::vector<ScanCase> scanCases() {
         {"firstSeparatorAtEveryPlaceStopsMidway", fieldOneOfEveryLength("Q1ABC"), "Q", 77},
         {"manyFalseHitsChangeTheWay", falseHitsThenMatches(), "Q1ABC", 1000},
         {"generatedDigit", generatedLog(8, 400, "\r\n"), "2", 1000},
+        {"fieldOneNearlyTheUsualOneCall", fieldOneNearlyTheUsualOne("Q1ABC"), "Q1ABC", 1000},
+        {"fieldOneNearlyTheUsualOneLetter", fieldOneNearlyTheUsualOne("Q1ABC"), "Q", 1000},
+        {"fieldOneNearlyTheUsualOneLongCall", fieldOneNearlyTheUsualOne("2E0ABC/QRP/P"), "2E0ABC/QRP/P", 1000},
         {"generatedOneLetterCrAlone", generatedLog(9, 400, "\r"), "K", 1000},
     };
 }
