@@ -265,6 +265,32 @@ TEST(CallScanner, AgreesWithAPlainScanAcrossBlockEdges) {
 // The search steps line by line after a match until a line passes its filters, then skips
 // again: any mix of the two steps passes the same lines, also when the calls that only
 // begin with the text go to a sink and only exact matches come back.
+// Asked for exact matches only, the scan finds the plain scan's exact matches and nothing
+// else, and passes the same lines.
+TEST(CallScanner, OnlyExactMatchesFindsTheExactOnes) {
+    for (const auto& c : scanCases()) {
+        SCOPED_TRACE(c.name);
+        Outcome expected = reference(c.text, c.call, c.limit, "m");
+        std::erase_if(expected.found, [](const Found& f) { return !f.exact; });
+        for (CallScanner::Kernel kernel : scanKernels()) {
+            SCOPED_TRACE(scanKernelName(kernel));
+            for (std::size_t size : {std::size_t{7}, std::size_t{100}, CallScanner::kBlockSize}) {
+                MemoryInput input(c.text, size);
+                CallScanner scanner(input, c.call, c.limit, size, kernel);
+                scanner.onlyExact();
+                Outcome out;
+                for (CallScanner::Match m; scanner.nextMatch(m);) {
+                    out.found.push_back({m.number, std::string(m.line), std::string(m.call), m.exact});
+                }
+                out.linesRead = scanner.linesRead();
+                out.lastLine = scanner.lastLine();
+                out.failed = scanner.failed();
+                EXPECT_EQ(out, expected) << "pieces and blocks of " << size;
+            }
+        }
+    }
+}
+
 TEST(CallScanner, LineStepsAndMatchStepsMix) {
     for (const auto& c : scanCases()) {
         SCOPED_TRACE(c.name);

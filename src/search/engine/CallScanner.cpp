@@ -26,6 +26,7 @@ CallScanner::CallScanner(InputFile& input, std::string_view text, std::int32_t l
                          Kernel kernel)
     : input_(input),
       pattern_(";" + std::string(text)),
+      afterText_(pattern_.size()),
       impossible_(text.find_first_of(";\r") != std::string_view::npos),
       byField2_(!impossible_ && beginsManyFields(text)),
       kernel_(kernel),
@@ -39,6 +40,13 @@ CallScanner::CallScanner(InputFile& input, std::string_view text, std::int32_t l
     readAt_ = kRoom + (kAlign - address % kAlign) % kAlign;
     buffer_.resize(readAt_ + std::max<std::size_t>(blockSize, 1));
     front_ = pos_ = limit_ = end_ = readAt_;
+}
+
+void CallScanner::onlyExact() {
+    pattern_ += ';';
+    byField2_ = false;
+    falseHits_ = 0;
+    find_ = scanFinder(kernel_, false);
 }
 
 // Past the ending of the line whose CR is at `cr`: an LF right after a CR belongs to it.
@@ -186,9 +194,10 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
             continue;
         }
         // Every line in the buffer ends with a CR, so this one does too.
-        std::size_t close = at + m;
+        const std::size_t textEnd = at + afterText_;
+        std::size_t close = textEnd;
         while (d[close] != ';' && d[close] != '\r') ++close;
-        if (byField2_ && d[close] == ';' && close > at + m) {
+        if (byField2_ && d[close] == ';' && close > textEnd) {
             // A call that only begins with the text needs nothing more of its line: the scan
             // goes on after the call, and counts the line when it passes its end.
             lines_ += static_cast<std::int32_t>(crs);
@@ -219,12 +228,12 @@ CallScanner::Step CallScanner::searchRegion(Match& match) {
             continue;
         }
         if (d[close] != ';') continue;  // no ";" closes field 2: no call
-        if (prefixSink_ && close != at + m) {
+        if (prefixSink_ && close != textEnd) {
             (*prefixSink_)(std::string_view(d + at + 1, close - at - 1));
             continue;
         }
         match.number = lines_;
-        match.exact = close == at + m;
+        match.exact = close == textEnd;
         match.call = std::string_view(d + at + 1, close - at - 1);
         match.line = {};
         if (match.exact) {

@@ -48,6 +48,10 @@ public:
     // and each match returned costs more than the sink. Null: every match is returned again.
     // The sink must outlive its use.
     void handPrefixesTo(const std::function<void(std::string_view call)>* sink) { prefixSink_ = sink; }
+    // From now on nextMatch returns only the lines whose field 2 equals the text: the scan
+    // looks for the text closed by a ";", which far fewer fields begin with than with the
+    // text alone (a letter, a digit). Not together with handPrefixesTo.
+    void onlyExact();
     // Moves on by one line, whatever it holds; false as nextMatch.
     bool nextLine(std::string_view& line);
 
@@ -72,11 +76,12 @@ private:
     std::string_view lineBefore(std::size_t end) const;
 
     InputFile& input_;
-    std::string pattern_;   // ";" + text
-    bool impossible_;       // a text with ";" or CR can begin no field 2
-    bool byField2_;         // look only after the first ";" of each line
-    bool inField1_ = true;  // pos_ lies before the first ";" of its line (kept while byField2_)
-    bool inMatch_ = false;  // pos_ lies in the line of the match last returned, not yet counted
+    std::string pattern_;    // ";" + text, and ";" when only exact matches are wanted
+    std::size_t afterText_;  // where the byte after the text stands in the pattern
+    bool impossible_;        // a text with ";" or CR can begin no field 2
+    bool byField2_;          // look only after the first ";" of each line
+    bool inField1_ = true;   // pos_ lies before the first ";" of its line (kept while byField2_)
+    bool inMatch_ = false;   // pos_ lies in the line of the match last returned, not yet counted
     std::int32_t falseHits_ = 0;
     const std::function<void(std::string_view)>* prefixSink_ = nullptr;
     Kernel kernel_;

@@ -176,8 +176,13 @@ std::int32_t scanCalls(CallScanner& scanner, const QsoFilters& filters, std::str
                        const std::function<void(std::string_view call)>& onPrefix,
                        const std::function<void(std::int32_t lineno, std::string_view line)>& onFound) {
     const CallMatcher matcher(text);
-    // Only exact matches come back from nextMatch; the other calls go straight to onPrefix.
-    if (onPrefix) scanner.handPrefixesTo(&onPrefix);
+    // Only exact matches come back from nextMatch; the other calls go straight to onPrefix,
+    // or are not looked for at all.
+    if (onPrefix) {
+        scanner.handPrefixesTo(&onPrefix);
+    } else {
+        scanner.onlyExact();
+    }
     for (;;) {
         if (callmatch == 1) {
             std::string_view line;
