@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "SearchSupport.h"
 #include "search/Poll.h"
 
@@ -95,13 +97,47 @@ TEST(Poll, SelectedListAndAutoselect) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SearchHarness h(c.log);
-        h.ctx.win.AutoSelOn.ticked = c.autoselect;
-        h.type(c.typed);
-        EXPECT_EQ(h.ctx.win.anz.caption, c.anz);
-        EXPECT_EQ(h.ctx.state.selcount, c.selcount);
+        // As the log was loaded, the list is a part of the "List of Calls"; once the log
+        // changed, the pass lists what it reads: the same.
+        for (bool touched : {false, true}) {
+            SCOPED_TRACE(touched ? "log touched after loading" : "log as loaded");
+            SearchHarness h(c.log);
+            if (touched) {
+                const fs::path log = h.path("MixW2.log");
+                fs::last_write_time(log, fs::last_write_time(log) + std::chrono::seconds(1));
+            }
+            h.ctx.win.AutoSelOn.ticked = c.autoselect;
+            h.type(c.typed);
+            EXPECT_EQ(h.ctx.win.anz.caption, c.anz);
+            EXPECT_EQ(h.ctx.state.selcount, c.selcount);
+            EXPECT_EQ(items(h.ctx.win.ListSel), c.items);
+            EXPECT_EQ(h.ctx.win.inputfield.text, c.box);
+        }
+    }
+}
+
+// The list shows the log as it is now, not as it was loaded, whatever changed in it since.
+TEST(Poll, SelectedListFollowsTheLogAsItIsNow) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> later;  // the log after loading
+        std::vector<std::string> items;
+    };
+    const std::vector<Case> cases = {
+        {"callChangedInPlace", {qso("Q1ABC"), qso("Q1ABD"), qso("K1XX")}, {"Q1ABC", "Q1ABD"}},
+        {"lineAdded", {qso("Q1ABC"), qso("K1XX"), qso("K1XX"), qso("Q1ABE")}, {"Q1ABC"}},  // after the lines loaded
+        {"lineRemoved", {qso("Q1ABC"), qso("K1XX")}, {"Q1ABC"}},
+        {"logEmptied", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchHarness h({qso("Q1ABC"), qso("K1XX"), qso("K1XX")});
+        const fs::path log = h.path("MixW2.log");
+        const auto loaded = fs::last_write_time(log);
+        h.writeLog(testing::crlf(c.later));
+        fs::last_write_time(log, loaded + std::chrono::seconds(1));
+        h.type("q1");
         EXPECT_EQ(items(h.ctx.win.ListSel), c.items);
-        EXPECT_EQ(h.ctx.win.inputfield.text, c.box);
     }
 }
 

@@ -129,5 +129,47 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
     }
 }
 
+// The items of another list that begin with a text, as a list filled with them would hold
+// them, from any prefix; and they stay when either list changes afterwards.
+TEST(SortedListBox, ShowsThePartOfAnotherThatBeginsWithAText) {
+    std::vector<std::string> all = tricky(11, 20000);
+    for (const char* call : {"OE1AB", "O", "OK1", "OE1AB", "K1O", ""}) all.emplace_back(call);
+    SortedListBox source;
+    for (const auto& t : all) source.addItem(t);
+    for (const std::string& prefix :
+         std::vector<std::string>{"O", "OE1AB", "OE1ABC", "", "A", std::string("\0", 1), std::string("\xFF\xFF", 2),
+                                  "ZZZ", std::string("AB\0\xFF", 4)}) {
+        SCOPED_TRACE(::testing::PrintToString(prefix));
+        std::vector<std::string> expected;
+        for (const auto& t : all) {
+            if (t.substr(0, prefix.size()) == prefix) expected.push_back(t);
+        }
+        std::sort(expected.begin(), expected.end());
+        SortedListBox part;
+        part.addItem("left from before");
+        part.setSelectedIndex(0);
+        part.showItemsOf(source, prefix);
+        EXPECT_TRUE(items(part) == expected);
+        EXPECT_EQ(part.selectedIndex(), -1);
+
+        // A part of a part, and the part keeps its items while the source is refilled.
+        SortedListBox again;
+        again.showItemsOf(part, prefix.substr(0, prefix.size() / 2));
+        EXPECT_TRUE(items(again) == expected);
+        SortedListBox refilled;
+        for (const auto& t : all) refilled.addItem(t);
+        refilled.showItemsOf(refilled, prefix);  // a list may show a part of itself
+        refilled.clear();
+        refilled.addItem("new");
+        again.addItem("added");
+        std::vector<std::string> more = expected;
+        more.insert(std::upper_bound(more.begin(), more.end(), std::string("added")), "added");
+        EXPECT_TRUE(items(again) == more);
+        EXPECT_TRUE(items(part) == expected);
+        EXPECT_EQ(items(refilled), std::vector<std::string>{"new"});
+    }
+    EXPECT_EQ(source.count(), static_cast<int>(all.size()));
+}
+
 }  // namespace
 }  // namespace pelmar

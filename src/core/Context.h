@@ -63,6 +63,10 @@ struct Context {
     std::filesystem::path programFolder;
     // What the cards add up to for DXCC, made when first asked for (awards/).
     std::shared_ptr<AwardBook> awards;
+    // The log as the "List of Calls" was read from it; exists is false when it changed while
+    // it was read, or could not be read. While the log is still so, that list holds the call
+    // of each line a search reads.
+    FileStatus callsListLog;
 };
 
 }  // namespace pelmar

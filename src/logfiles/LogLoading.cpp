@@ -168,10 +168,12 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     SessionState& s = ctx.state;
     s.linecount = 0;
     s.usercall.clear();
+    ctx.callsListLog = {};
     Create_Filename(ctx);
     const fs::path log = ctx.logPath();
     std::string reason;
-    const std::uint64_t size = ctx.files.status(log).size;
+    const FileStatus before = ctx.files.status(log);
+    const std::uint64_t size = before.size;
     auto input = ctx.files.openRead(log, &reason);
     if (!input) {
         // A file that is not there gets no backup.
@@ -218,6 +220,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
         return;
     }
 
+    if (unchangedFile(before, ctx.files.status(log))) ctx.callsListLog = before;
     s.linecount =
         static_cast<std::int32_t>(std::min<std::uint64_t>(fill.lines(), static_cast<std::uint64_t>(mostLines)));
     ctx.win.loginfo.caption = countText(s.linecount, " entries");

@@ -26,6 +26,12 @@ inline bool sameFile(const FileStatus& a, const FileStatus& b) {
     return a.exists && b.exists && a.file != 0 && a.device == b.device && a.file == b.file;
 }
 
+// True when both are one file of the same size and modification time: as far as can be
+// told, unchanged between them.
+inline bool unchangedFile(const FileStatus& before, const FileStatus& after) {
+    return sameFile(before, after) && before.size == after.size && before.modifiedNs == after.modifiedNs;
+}
+
 struct FolderEntry {
     std::string name;  // as Pelmar holds names (see pathOfName)
     bool isFolder = false;

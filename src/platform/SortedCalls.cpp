@@ -282,6 +282,16 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
     for (SortedCalls& list : lists) list.clear();
 }
 
+std::pair<std::size_t, std::size_t> SortedCalls::rangeBeginningWith(std::string_view prefix) const {
+    assert(sorted_);
+    // The texts that begin with it follow each other: none before it sorts after it.
+    const auto first =
+        std::partition_point(items_.begin(), items_.end(), [&](const Item& item) { return text(item) < prefix; });
+    const auto end = std::partition_point(
+        first, items_.end(), [&](const Item& item) { return text(item).substr(0, prefix.size()) == prefix; });
+    return {static_cast<std::size_t>(first - items_.begin()), static_cast<std::size_t>(end - items_.begin())};
+}
+
 std::string_view SortedCalls::operator[](std::size_t index) const {
     assert(sorted_ && index < items_.size());
     return text(items_[index]);

@@ -32,6 +32,9 @@ public:
     // being sorted again, merged by up to `threads` threads.
     void replaceWithMerged(std::vector<SortedCalls>& lists, int threads = 1);
 
+    // Where the texts that begin with `prefix` stand: [first, second). Only once sorted.
+    std::pair<std::size_t, std::size_t> rangeBeginningWith(std::string_view prefix) const;
+
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     // Only once sorted; index below size().

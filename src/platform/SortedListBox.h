@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     void setSelectionHandler(SelectionHandler handler) { onSelect_ = std::move(handler); }
 
     void addItem(std::string_view text);
-    void reserve(std::size_t items, std::size_t bytes) { calls_.reserve(items, bytes); }
+    void reserve(std::size_t items, std::size_t bytes) { own(true).reserve(items, bytes); }
     // Removes all items; the selection becomes none without running the selection handling.
     void clear();
     // As clear(), but keeps the memory for the next items (see SortedCalls).
@@ -30,7 +31,12 @@ public:
     // `threads` threads (see SortedCalls). As clearKeepingMemory() for the selection.
     void replaceWithMerged(std::vector<SortedCalls>& lists, int threads = 1);
 
-    int count() const { return static_cast<int>(calls_.size()); }
+    // Shows the items of `other` that begin with `prefix` instead of its own, in order, without
+    // a copy: the two lists share other's memory, and what this one shows stays as it is
+    // when `other` changes later. As clearKeepingMemory() for the selection.
+    void showItemsOf(const SortedListBox& other, std::string_view prefix);
+
+    int count() const { return static_cast<int>(shown_); }
     std::string_view item(int index) const;
 
     int selectedIndex() const { return selected_; }
@@ -50,8 +56,15 @@ public:
 private:
     void itemsChanged();
 
+    // The calls that add and clear change, which no other list shares; with `keepItems` the
+    // items shown until now, else none.
+    SortedCalls& own(bool keepItems);
+
     // Sorted on the first read after a change; a read does not change what the list holds.
-    mutable SortedCalls calls_;
+    // Shared with the lists that show a part of it, or the list whose part this one shows.
+    mutable std::shared_ptr<SortedCalls> calls_ = std::make_shared<SortedCalls>();
+    std::size_t first_ = 0;  // the first item shown
+    std::size_t shown_ = 0;  // how many are shown
     int selected_ = -1;
     std::uint64_t revision_ = 0;
     std::uint64_t itemsRevision_ = 0;

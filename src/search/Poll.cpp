@@ -132,39 +132,59 @@ std::optional<PollScan> Fill_ListSel(Context& ctx) {
     // A log that cannot be read lists what was read; the search that follows reports it.
     bool oneCall = true;  // every matching line carries the first match's call
     std::string first;
-    {
-        auto onPrefix = [&](std::string_view call) {
-            w.ListSel.addItem(call);
-            if (++s.selcount == 1) {
-                first.assign(call);
-            } else if (oneCall && call != first) {
-                oneCall = false;
-            }
-        };
-        auto onFound = [&](std::int32_t lineno, std::string_view line) {
-            if (!kept) return;
-            keptBytes += line.size() + sizeof(PollScan::Found);
-            if (keptBytes > kKeptBytes) {
-                kept = false;
-                scan->found = {};
-                return;
-            }
-            scan->found.push_back({lineno, std::string(line)});
-        };
-        // A pass in parts fills and sorts a list in each part; the lists become the one shown.
-        auto onCallLists = [&](std::vector<SortedCalls>& lists, const CallsSeen& seen) {
-            w.ListSel.replaceWithMerged(lists, static_cast<int>(lists.size()));
-            s.selcount = seen.count;
-            first = seen.first;
-            oneCall = seen.oneCall;
-        };
-        const PassOutcome pass = passOverLog(ctx.files, scan->log, scan->file.size, {s.bandfilter, s.modefilter},
-                                             scan->text, s.callmatch, s.linecount, {onPrefix, onCallLists, onFound});
-        scan->callmatchAfter = pass.callmatch;
-        scan->linesRead = pass.linesRead;
-        scan->lastLine = pass.lastLine;
-        if (!pass.opened || !kept || pass.failed) scan.reset();
+    auto onPrefix = [&](std::string_view call) {
+        w.ListSel.addItem(call);
+        if (++s.selcount == 1) {
+            first.assign(call);
+        } else if (oneCall && call != first) {
+            oneCall = false;
+        }
+    };
+    auto onFound = [&](std::int32_t lineno, std::string_view line) {
+        if (!kept) return;
+        keptBytes += line.size() + sizeof(PollScan::Found);
+        if (keptBytes > kKeptBytes) {
+            kept = false;
+            scan->found = {};
+            return;
+        }
+        scan->found.push_back({lineno, std::string(line)});
+    };
+    // A pass in parts fills and sorts a list in each part; the lists become the one shown.
+    auto onCallLists = [&](std::vector<SortedCalls>& lists, const CallsSeen& seen) {
+        w.ListSel.replaceWithMerged(lists, static_cast<int>(lists.size()));
+        s.selcount = seen.count;
+        first = seen.first;
+        oneCall = seen.oneCall;
+    };
+    auto pass = [&](const PassHandlers& handlers) {
+        kept = true;
+        keptBytes = 0;
+        scan->found.clear();
+        return passOverLog(ctx.files, scan->log, scan->file.size, {s.bandfilter, s.modefilter}, scan->text, s.callmatch,
+                           s.linecount, handlers);
+    };
+    // While the log is as the "List of Calls" was read from it, the calls that begin with the
+    // text are the part of that list that begins with it; the pass then looks only for the
+    // lines the search shows. Should the log change while it is read, or fail, the pass goes
+    // again and lists what it reads.
+    PassOutcome outcome;
+    bool listed = false;
+    if (unchangedFile(ctx.callsListLog, scan->file)) {
+        outcome = pass({nullptr, nullptr, onFound});
+        listed = outcome.opened && !outcome.failed && unchangedFile(scan->file, ctx.files.status(scan->log));
     }
+    if (listed) {
+        w.ListSel.showItemsOf(w.callslist, scan->text);
+        s.selcount = w.ListSel.count();
+        oneCall = s.selcount == 0 || w.ListSel.item(0) == w.ListSel.item(s.selcount - 1);
+    } else {
+        outcome = pass({onPrefix, onCallLists, onFound});
+    }
+    scan->callmatchAfter = outcome.callmatch;
+    scan->linesRead = outcome.linesRead;
+    scan->lastLine = outcome.lastLine;
+    if (!outcome.opened || !kept || outcome.failed) scan.reset();
 
     w.anz.caption = s.selcount == 1 ? std::string("1 Entry") : countText(s.selcount, " Entries");
     // The caption keeps the number of lines; selcount 1 now says "one call".
