@@ -63,24 +63,25 @@ void pollRows(BenchLog& bench, std::vector<Row>& rows) {
     }
 
     // The same lists filled in one thread, as a log too small for parts is read: the pass
-    // against a floor of one thread, the list filled and sorted as in the poll.
+    // against a floor of one thread, and the list shown as the poll shows it while the log is
+    // as it was loaded.
     for (const std::string& text : {in.call, in.letter, in.digit}) {
         const auto t = bench.time({
             {[&] { ctx.win.ListSel.clearKeepingMemory(); },  // as the poll empties it
              [&] {
                  PassHandlers handlers;
-                 handlers.onPrefix = [&](std::string_view call) { ctx.win.ListSel.addItem(call); };
                  handlers.onFound = [](std::int32_t, std::string_view) {};
                  passOverLog(bench.files, bench.log, bench.bytes, {ctx.state.bandfilter, ctx.state.modefilter}, text, 0,
                              ctx.state.linecount, handlers, PassPlan{std::numeric_limits<std::uint64_t>::max(), 1});
+                 ctx.win.ListSel.showItemsOf(ctx.win.callslist, text);
                  ctx.win.ListSel.item(0);
              }},
             grepSide(bench, text),
             {nullptr, [&] { readAndCountLines(bench.log, 1); }},
         });
         rows.push_back({bench.label("list fill " + text + ", one thread"), t[0], t[1], t[2],
-                        "the poll's pass in one go, the list filled and sorted; grep -c -F piped; floor: one thread "
-                        "reads the log and counts its CRs"});
+                        "the poll's pass in one go and its list, " + std::to_string(ctx.win.ListSel.count()) +
+                            " calls; grep -c -F piped; floor: one thread reads the log and counts its CRs"});
     }
 
     // An unchanged input must read no file.
