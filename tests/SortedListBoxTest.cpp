@@ -129,6 +129,44 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
     }
 }
 
+// A compacted list holds the same items in the same order, finds the same parts, and takes
+// new items as before.
+TEST(SortedListBox, CompactedListKeepsItsItems) {
+    const std::string huge = std::string(300, 'Q');
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"repeatedCalls", {"Q1ABC", "K1XX", "Q1ABC", "Q1ABC", "Q1AB", "", ""}},
+        {"longTexts", {huge, huge + "Z", huge, "Q", huge + "A"}},
+        {"tricky", tricky(12, 30000)},
+        {"sameFirstEightBytes", {"ABCDEFGHZ", "ABCDEFGH", "ABCDEFGHA", std::string("ABCDEFGH\0", 9), "ABCDEFGHA"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected = c.texts;
+        std::sort(expected.begin(), expected.end());
+        SortedListBox list;
+        for (const auto& t : c.texts) list.addItem(t);
+        list.compact();
+        EXPECT_TRUE(items(list) == expected);
+        for (const std::string& prefix : {std::string("Q"), std::string("ABCDEFGH"), std::string()}) {
+            SortedListBox part;
+            part.showItemsOf(list, prefix);
+            std::vector<std::string> begins;
+            for (const auto& t : expected) {
+                if (t.substr(0, prefix.size()) == prefix) begins.push_back(t);
+            }
+            EXPECT_TRUE(items(part) == begins) << prefix;
+        }
+        list.addItem("Q1ABD");
+        expected.insert(std::upper_bound(expected.begin(), expected.end(), std::string("Q1ABD")), "Q1ABD");
+        EXPECT_TRUE(items(list) == expected);
+    }
+}
+
 // The items of another list that begin with a text, as a list filled with them would hold
 // them, from any prefix; and they stay when either list changes afterwards.
 TEST(SortedListBox, ShowsThePartOfAnotherThatBeginsWithAText) {

@@ -203,7 +203,8 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
                                  : copyLines(*input, nullptr, LineReader::kBlockSize, &fill);
     const std::string readReason = copy.readFailed ? input->error() : std::string();
     input.reset();
-    ctx.win.callslist.item(0);  // sort the list in one go while loading
+    // Sorted in one go, while the backup's last blocks are written, and kept in less memory.
+    ctx.win.callslist.compact();
     bool backedUp = false;
     if (out) {
         const bool written = writer->finish();

@@ -139,7 +139,53 @@ std::string_view SortedCalls::text(const Item& item) const {
     return {arena_.data() + offset, static_cast<std::size_t>(length)};
 }
 
+void SortedCalls::compact() {
+    sort();
+    if (compact_ || arena_.size() >= (std::uint64_t{1} << 32)) return;
+    std::string texts;
+    texts.reserve(arena_.size() / 2);
+    std::vector<std::uint32_t> places;
+    places.reserve(items_.size());
+    const Item* last = nullptr;
+    for (const Item& item : items_) {
+        // Sorted, so equal texts stand together; equal keys of up to eight bytes and equal
+        // lengths are equal texts.
+        const std::uint64_t length = item.place & kLongText;
+        const bool same = last && last->key == item.key && (last->place & kLongText) == length &&
+                          (length <= 8 || text(*last) == text(item));
+        if (!same) {
+            const std::string_view t = text(item);
+            if (texts.size() >= (std::uint64_t{1} << 32) - t.size() - 9) return;  // the places' four bytes would not do
+            places.push_back(static_cast<std::uint32_t>(texts.size()));
+            if (t.size() < 255) {
+                texts += static_cast<char>(t.size());
+            } else {
+                const std::uint64_t n = t.size();
+                texts += static_cast<char>(255);
+                texts.append(reinterpret_cast<const char*>(&n), sizeof n);
+            }
+            texts += t;
+        } else {
+            places.push_back(places.back());
+        }
+        last = &item;
+    }
+    items_ = {};
+    texts.shrink_to_fit();
+    arena_ = std::move(texts);
+    places_ = std::move(places);
+    compact_ = true;
+}
+
+void SortedCalls::expand() {
+    SortedCalls items;
+    items.reserve(places_.size(), arena_.size());
+    for (std::size_t i = 0; i < places_.size(); ++i) items.add((*this)[i]);
+    *this = std::move(items);
+}
+
 void SortedCalls::add(std::string_view text) {
+    if (compact_) expand();
     std::uint64_t length = text.size();
     Item item{prefixKey(text), static_cast<std::uint64_t>(arena_.size()) << 24 | std::min(length, kLongText)};
     if (length >= kLongText) arena_.append(reinterpret_cast<const char*>(&length), sizeof length);
@@ -152,6 +198,7 @@ void SortedCalls::add(std::string_view text) {
 }
 
 void SortedCalls::reserve(std::size_t texts, std::size_t bytes) {
+    if (compact_) expand();
     items_.reserve(texts);
     arena_.reserve(bytes);
 }
@@ -160,11 +207,14 @@ void SortedCalls::clear() {
     clearKeepingMemory();
     items_.shrink_to_fit();
     arena_.shrink_to_fit();
+    places_.shrink_to_fit();
 }
 
 void SortedCalls::clearKeepingMemory() {
     items_.clear();
     arena_.clear();
+    places_.clear();
+    compact_ = false;
     sorted_ = true;
 }
 
@@ -201,6 +251,7 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
     std::size_t bytes = 0;
     const SortedCalls* biggest = nullptr;
     for (SortedCalls& list : lists) {
+        if (list.compact_) list.expand();
         list.sort();
         items += list.items_.size();
         bytes += list.arena_.size();
@@ -285,16 +336,33 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
 std::pair<std::size_t, std::size_t> SortedCalls::rangeBeginningWith(std::string_view prefix) const {
     assert(sorted_);
     // The texts that begin with it follow each other: none before it sorts after it.
-    const auto first =
-        std::partition_point(items_.begin(), items_.end(), [&](const Item& item) { return text(item) < prefix; });
-    const auto end = std::partition_point(
-        first, items_.end(), [&](const Item& item) { return text(item).substr(0, prefix.size()) == prefix; });
-    return {static_cast<std::size_t>(first - items_.begin()), static_cast<std::size_t>(end - items_.begin())};
+    auto point = [this](std::size_t from, std::size_t to, auto before) {
+        while (from < to) {
+            const std::size_t mid = from + (to - from) / 2;
+            if (before((*this)[mid])) {
+                from = mid + 1;
+            } else {
+                to = mid;
+            }
+        }
+        return from;
+    };
+    const std::size_t first = point(0, size(), [&](std::string_view t) { return t < prefix; });
+    const std::size_t end =
+        point(first, size(), [&](std::string_view t) { return t.substr(0, prefix.size()) == prefix; });
+    return {first, end};
 }
 
 std::string_view SortedCalls::operator[](std::size_t index) const {
-    assert(sorted_ && index < items_.size());
-    return text(items_[index]);
+    assert(sorted_ && index < size());
+    if (!compact_) return text(items_[index]);
+    const char* at = arena_.data() + places_[index];
+    std::uint64_t length = static_cast<unsigned char>(*at++);
+    if (length == 255) {
+        std::memcpy(&length, at, sizeof length);
+        at += sizeof length;
+    }
+    return {at, static_cast<std::size_t>(length)};
 }
 
 }  // namespace pelmar

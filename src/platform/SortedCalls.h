@@ -32,11 +32,17 @@ public:
     // being sorted again, merged by up to `threads` threads.
     void replaceWithMerged(std::vector<SortedCalls>& lists, int threads = 1);
 
+    // Sorts the texts and keeps each one once, with its length, and four bytes for each place
+    // it stands in: a list of a million calls that repeat, such as a log's, shrinks to a third.
+    // Adding to the list later costs a copy back. Nothing changes for a list whose texts take
+    // 4 GiB or more.
+    void compact();
+
     // Where the texts that begin with `prefix` stand: [first, second). Only once sorted.
     std::pair<std::size_t, std::size_t> rangeBeginningWith(std::string_view prefix) const;
 
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return compact_ ? places_.size() : items_.size(); }
+    bool empty() const { return size() == 0; }
     // Only once sorted; index below size().
     std::string_view operator[](std::size_t index) const;
 
@@ -67,9 +73,15 @@ private:
         std::uint64_t place;  // offset in the arena << 24 | length, see text()
     };
     std::string_view text(const Item& item) const;
+    // Back from the compact form, for adding.
+    void expand();
 
     std::string arena_;
     Buffer<Item> items_;
+    // The compact form: each text once in the arena, its length before it (a byte, or 255 and
+    // eight more), and where each text's length begins, in order.
+    bool compact_ = false;
+    std::vector<std::uint32_t> places_;
     bool sorted_ = true;
 };
 

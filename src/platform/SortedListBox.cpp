@@ -63,6 +63,10 @@ void SortedListBox::showItemsOf(const SortedListBox& other, std::string_view pre
     itemsChanged();
 }
 
+void SortedListBox::compact() {
+    if (calls_.use_count() == 1 && first_ == 0) calls_->compact();
+}
+
 std::string_view SortedListBox::item(int index) const {
     if (index < 0 || index >= count()) return {};
     calls_->sort();

@@ -36,6 +36,10 @@ public:
     // when `other` changes later. As clearKeepingMemory() for the selection.
     void showItemsOf(const SortedListBox& other, std::string_view prefix);
 
+    // Sorts the items and keeps them in less memory (see SortedCalls::compact); nothing while
+    // another list shows a part of them.
+    void compact();
+
     int count() const { return static_cast<int>(shown_); }
     std::string_view item(int index) const;
 
