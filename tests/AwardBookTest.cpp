@@ -198,6 +198,16 @@ TEST(NewOnes, ToldAfterTheSaveThatBringsThem) {
     followAwards(h.ctx);
     EXPECT_EQ(book.tally().totals().confirmed, 3);
     EXPECT_EQ(book.tally().totals().bandConfirmed[2], 1);  // Fiji on 40m
+
+    // The card of a new one taken out of the log again, as an undo does: no news any more.
+    const std::string log = testing::readFile(h.path("MixW2.log"));
+    h.type("OE3XYZ");
+    h.ctx.win.qslflag[0].ticked = true;  // Austria on 40m: a new band
+    SaveButton_Click(h.ctx);
+    ASSERT_EQ(newOnesText(book), "New band: Austria (OE) confirmed on 40m for the first time, by OE3XYZ.");
+    writeFile(h.path("MixW2.log"), log);
+    followAwards(h.ctx);
+    EXPECT_TRUE(book.newOnes().empty());
 }
 
 TEST(NewOnes, NoneWithoutACountryFile) {

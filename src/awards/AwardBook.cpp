@@ -61,6 +61,11 @@ bool AwardBook::followLog(Files& files, const std::filesystem::path& log) {
     logSeen_ = r.file.exists ? r.file : now;
     logError_ = r.ok ? std::string() : r.error;
     counted_ = true;
+    // A new one whose card is no longer in the log (the save was undone) is no news.
+    std::erase_if(newOnes_, [&](const NewOne& n) {
+        const AwardTally::Qso* q = tally_.find(n.line);
+        return !q || !q->received || q->entity != n.entity;
+    });
     return true;
 }
 

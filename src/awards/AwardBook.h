@@ -52,7 +52,8 @@ public:
     bool followCountries(Files& files, const std::vector<CountrySource>& sources);
     // Counts the log at `log` when it is not the one counted, it changed since, or the
     // country file changed. True when it counted; see logError() for a log that could not
-    // be read. Nothing is counted without a country file.
+    // be read. Nothing is counted without a country file. The new ones whose card the log no
+    // longer holds are dropped.
     bool followLog(Files& files, const std::filesystem::path& log);
 
     const CountryFileLoad& countries() const { return load_; }
