@@ -151,6 +151,43 @@ TEST_F(AwardTallyTest, LogThatCannotBeReadCountsNothing) {
     EXPECT_EQ(other.totals().worked, 0);
 }
 
+// A log of some megabytes: many batches of calls and many blocks of the file, each line
+// counted once and in its place.
+TEST(AwardTally, BigLogCountsEveryLineInOrder) {
+    TempFolder folder;
+    Files files;
+    CountryFile countries;
+    CountryFileFault fault;
+    ASSERT_TRUE(countries.parse(testing::kCtyCsv, CountryFormat::Csv, &fault));
+    std::vector<std::string> lines;
+    constexpr int kLines = 40000;
+    for (int i = 0; i < kLines; ++i) {
+        // Calls of up to eight bytes and longer ones.
+        const std::string call = (i % 2 ? "DL" : "OE") + std::to_string(i) + (i % 4 < 2 ? "A" : "ABCDEFGH");
+        lines.push_back(qsoLine(call, i % 3 == 0 ? "20240301" : "", i % 5 == 0 ? "7030000" : "14074000", "CW"));
+    }
+    writeFile(folder.path() / "MixW2.log", testing::crlf(lines));
+    AwardTally tally;
+    ASSERT_TRUE(tally.count(files, folder.path() / "MixW2.log", countries).ok);
+    ASSERT_EQ(tally.qsos().size(), static_cast<std::size_t>(kLines));
+    EXPECT_EQ(tally.distinctCalls(), static_cast<std::size_t>(kLines));
+    std::uint32_t germanyConfirmed = 0, germany40 = 0;
+    for (int i = 0; i < kLines; ++i) {
+        const AwardTally::Qso& q = tally.qsos()[static_cast<std::size_t>(i)];
+        ASSERT_EQ(q.line, i + 1);
+        ASSERT_EQ(countries.entity(q.entity).prefix, i % 2 ? "DL" : "OE");
+        ASSERT_EQ(q.received, i % 3 == 0);
+        ASSERT_EQ(q.band, i % 5 == 0 ? k40 : k20);
+        if (i % 2) germanyConfirmed += i % 3 == 0, germany40 += i % 5 == 0;
+    }
+    for (std::size_t e = 0; e < countries.entityCount(); ++e) {
+        if (countries.entity(e).prefix != "DL") continue;
+        EXPECT_EQ(tally.entity(e).qsos, static_cast<std::uint32_t>(kLines / 2));
+        EXPECT_EQ(tally.entity(e).confirmed, germanyConfirmed);
+        EXPECT_EQ(tally.entity(e).bandQsos[k40], germany40);
+    }
+}
+
 TEST(ModeClass, NamesOfTheLog) {
     struct Case {
         std::string_view mode;

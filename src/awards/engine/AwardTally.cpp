@@ -1,6 +1,7 @@
 #include "awards/engine/AwardTally.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -87,38 +88,44 @@ AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& pa
     std::vector<CallSeen> calls;
     std::vector<ModeSeen> modes;
     qsos_.reserve(static_cast<std::size_t>(r.file.size / 100) + 16);  // QSO lines are some 90 bytes
-    LineReader reader(*input);
-    std::string_view line;
-    std::int64_t number = 0;
-    QsoFields f;
-    while (reader.next(line)) {
-        ++number;
-        if (number > std::numeric_limits<std::int32_t>::max()) break;
-        f = {};
-        if (!qsoFields(line, f) || f.call.empty()) continue;
-        const auto [c, newCall] = callIndex.insert(f.call, static_cast<std::uint32_t>(calls.size()));
-        if (newCall) calls.push_back({resolveCall(countries, f.call)});
+    // A log's calls are many and in no order: their look-ups wait for memory. Lines go in
+    // batches whose call slots are asked for first, so that the waits overlap.
+    struct Pending {
+        std::int32_t line;
+        std::uint64_t hash;
+        std::uint32_t at;  // the call's bytes in `callBytes`
+        std::uint32_t length;
+        std::uint32_t mode;  // in `modes`
+        std::int8_t band;
+        bool received;
+    };
+    constexpr std::size_t kBatch = 32;
+    std::array<Pending, kBatch> batch;
+    std::size_t pending = 0;
+    std::string callBytes;
+    auto countQso = [&](const Pending& p) {
+        const std::string_view text(callBytes.data() + p.at, p.length);
+        const auto [c, newCall] = callIndex.insert(text, p.hash, static_cast<std::uint32_t>(calls.size()));
+        if (newCall) calls.push_back({resolveCall(countries, text)});
         CallSeen& call = calls[c];
         ++call.qsos;
         if (call.where.place == CallPlace::Mobile) {
             ++mobileQsos_;
-            continue;
+            return;
         }
         if (call.where.place == CallPlace::Unknown) {
             ++unknownQsos_;
-            continue;
+            return;
         }
-        const auto [m, newMode] = modeIndex.insert(f.mode, static_cast<std::uint32_t>(modes.size()));
-        if (newMode) modes.push_back({classifyMode(f.mode)});
-        ModeSeen& mode = modes[m];
+        ModeSeen& mode = modes[p.mode];
         ++mode.qsos;
 
         Qso q;
-        q.line = static_cast<std::int32_t>(number);
+        q.line = p.line;
         q.entity = call.where.entity;
-        q.band = static_cast<std::int8_t>(bandIndex(khzText(f.frequency)));
+        q.band = p.band;
         q.modeClass = mode.of.modeClass;
-        q.received = !f.received.empty();
+        q.received = p.received;
         qsos_.push_back(q);
 
         EntityCount& e = entities_[q.entity];
@@ -135,7 +142,38 @@ AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& pa
             ++e.bandQsos[static_cast<std::size_t>(q.band)];
             if (q.received) ++e.bandConfirmed[static_cast<std::size_t>(q.band)];
         }
+    };
+    auto countBatch = [&] {
+        for (std::size_t i = 0; i < pending; ++i) countQso(batch[i]);
+        pending = 0;
+        callBytes.clear();
+    };
+
+    LineReader reader(*input);
+    std::string_view line;
+    std::int64_t number = 0;
+    QsoFields f;
+    while (reader.next(line)) {
+        ++number;
+        if (number > std::numeric_limits<std::int32_t>::max()) break;
+        f = {};
+        if (!qsoFields(line, f) || f.call.empty()) continue;
+        // The line's bytes go with the next read: what the batch needs is kept apart.
+        const auto [m, newMode] = modeIndex.insert(f.mode, static_cast<std::uint32_t>(modes.size()));
+        if (newMode) modes.push_back({classifyMode(f.mode)});
+        Pending& p = batch[pending++];
+        p.line = static_cast<std::int32_t>(number);
+        p.hash = TextIndex::hashOf(f.call);
+        p.at = static_cast<std::uint32_t>(callBytes.size());
+        p.length = static_cast<std::uint32_t>(f.call.size());
+        p.mode = m;
+        p.band = static_cast<std::int8_t>(bandIndex(khzText(f.frequency)));
+        p.received = !f.received.empty();
+        callBytes.append(f.call);
+        callIndex.prefetch(p.hash);
+        if (pending == kBatch) countBatch();
     }
+    countBatch();
     if (reader.failed()) {
         const std::string reason = reader.error();
         *this = AwardTally();
@@ -145,7 +183,8 @@ AwardTally::Read AwardTally::count(Files& files, const std::filesystem::path& pa
     distinctCalls_ = calls.size();
     unknownCalls_ =
         sortedUnplaced(callIndex, calls, [](const CallSeen& s) { return s.where.place == CallPlace::Unknown; });
-    unknownModes_ = sortedUnplaced(modeIndex, modes, [](const ModeSeen& s) { return !s.of.known; });
+    // A mode name only of lines that count for no entity is no mode of the count.
+    unknownModes_ = sortedUnplaced(modeIndex, modes, [](const ModeSeen& s) { return !s.of.known && s.qsos > 0; });
     r.ok = true;
     r.lines = number;
     return r;

@@ -67,11 +67,10 @@ std::uint32_t TextIndex::find(std::string_view text) const {
     return s.length == 0 ? kNone : s.value;
 }
 
-std::pair<std::uint32_t, bool> TextIndex::insert(std::string_view text, std::uint32_t value) {
+std::pair<std::uint32_t, bool> TextIndex::insert(std::string_view text, std::uint64_t hash, std::uint32_t value) {
     if (text.size() >= 0xFFFF) return {kNone, false};  // no call is that long
     // Invariant: at most half the slots are taken, so every probe ends at an empty slot.
     if ((size_ + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t hash = hashOf(text);
     Slot& s = slots_[slotOf(text, hash)];
     if (s.length != 0) return {s.value, false};
     if (text.size() <= kInline) {

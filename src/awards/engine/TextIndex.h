@@ -21,7 +21,21 @@ public:
     std::uint32_t find(std::string_view text) const;
     // Keeps `value` with `text` unless the text is there already. The number kept with it
     // either way, and whether it was added.
-    std::pair<std::uint32_t, bool> insert(std::string_view text, std::uint32_t value);
+    std::pair<std::uint32_t, bool> insert(std::string_view text, std::uint32_t value) {
+        return insert(text, hashOf(text), value);
+    }
+    // The same with the text's hashOf, for a caller that asked for its slot beforehand.
+    std::pair<std::uint32_t, bool> insert(std::string_view text, std::uint64_t hash, std::uint32_t value);
+    static std::uint64_t hashOf(std::string_view text);
+    // Asks the processor for the slot of a text with this hash: a big table's slots are
+    // rarely in its cache, and asking for some at once waits for them together.
+    void prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+        if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+#else
+        (void)hash;
+#endif
+    }
     std::size_t size() const { return size_; }
     // Each text with its number, in no particular order.
     template <class Each>
@@ -40,7 +54,6 @@ private:
     };
     static constexpr std::size_t kInline = 8;
 
-    static std::uint64_t hashOf(std::string_view text);
     std::string_view textOf(const Slot& s) const;
     // The slot that holds `text`, or the empty slot where it would go.
     std::size_t slotOf(std::string_view text, std::uint64_t hash) const;
