@@ -88,7 +88,7 @@ std::string mixedLog(unsigned seed, int lines, const std::string& ending) {
     const std::vector<std::string> calls = {"Q1ABC", "Q1ABCD", "Q1AB", "K1XX", "QRZ", "2E0AB"};
     std::string text;
     for (int i = 0; i < lines; ++i) {
-        const std::string call = calls[random() % calls.size()];
+        const std::string& call = calls[random() % calls.size()];
         switch (random() % 9) {
             case 0: text += "U;" + call; break;            // no ";" closes field 2
             case 1: text += ""; break;                     // an empty line

@@ -13,7 +13,6 @@ namespace {
 using testing::crlf;
 using testing::readFile;
 using testing::SaveFixture;
-using testing::writeFile;
 using Op = testing::ScriptedFiles::Op;
 
 const std::string kStamped = crlf({"A;Q1;d;a;20240102;;", "B;Q2;d;a;20240102;20240102;", "C;Q3;d;a;;;"});

@@ -284,10 +284,10 @@ TEST(UndoJournal, DamagedRecordsAreNoSaves) {
                            false};
     const std::string text = formatSave(save);
     const std::string stampLine = text.substr(text.find("stamp 4 5"), text.find("saved") - text.find("stamp 4 5"));
-    for (std::string damaged : {std::string(text).replace(text.find("K3"), 2, "K4"),
-                                std::string(text).erase(text.find(stampLine), stampLine.size()),
-                                std::string(text).replace(text.find("stamp 4 3 5"), 11, "stamp 4 3 7"),
-                                std::string(text).replace(0, 6, "save 5")}) {
+    for (const std::string& damaged : {std::string(text).replace(text.find("K3"), 2, "K4"),
+                                       std::string(text).erase(text.find(stampLine), stampLine.size()),
+                                       std::string(text).replace(text.find("stamp 4 3 5"), 11, "stamp 4 3 7"),
+                                       std::string(text).replace(0, 6, "save 5")}) {
         SCOPED_TRACE(damaged);
         EXPECT_TRUE(parseJournal(damaged).saves.empty());
     }

@@ -83,7 +83,8 @@ private:
         if (fileSize_ <= bytes_) return;
         const double scale = 1.1 * static_cast<double>(fileSize_) / static_cast<double>(bytes_);
         // A line that has a call holds at least ";;" and its end.
-        const double mostItems = std::min(static_cast<double>(fileSize_ / 3 + 1), static_cast<double>(most_));
+        const std::uint64_t linesWithCalls = fileSize_ / 3 + 1;
+        const double mostItems = std::min(static_cast<double>(linesWithCalls), static_cast<double>(most_));
         const double items = std::min(static_cast<double>(list_.count()) * scale, mostItems);
         const double arena = std::min(static_cast<double>(callBytes_) * scale, static_cast<double>(fileSize_));
         list_.reserve(static_cast<std::size_t>(items), static_cast<std::size_t>(arena));
