@@ -14,11 +14,13 @@
 #include "FuzzSupport.h"
 #include "logfiles/engine/SaveMarker.h"
 #include "platform/Files.h"
+#include "testing/MarkerRecords.h"
 
 namespace {
 
 using namespace pelmar;
 using namespace pelmar::fuzzing;
+using pelmar::testing::formatRecords;
 
 bool same(const SaveMarker& a, const SaveMarker& b) {
     return a.version == b.version && a.logname == b.logname && a.oldSize == b.oldSize &&

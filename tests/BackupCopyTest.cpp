@@ -6,6 +6,7 @@
 #include "SaveFixture.h"
 #include "commands/StartUp.h"
 #include "logfiles/LogLoading.h"
+#include "platform/LineReader.h"
 
 namespace pelmar {
 namespace {

@@ -9,11 +9,13 @@
 #include "search/engine/CallMatcher.h"
 #include "search/engine/CallScanner.h"
 #include "testing/MemoryInput.h"
+#include "testing/ScanKernelName.h"
 
 namespace pelmar {
 namespace {
 
 using testing::MemoryInput;
+using testing::scanKernelName;
 
 struct Found {
     std::int32_t number;

@@ -7,7 +7,7 @@
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "logfiles/engine/SaveEngine.h"
-#include "platform/LineReader.h"
+#include "testing/ReadAllLines.h"
 
 // Saves on real files with other processes at work on the same folder: a second window that
 // saves at the same time, and a logging program that appends while Pelmar saves.
@@ -15,6 +15,7 @@
 namespace pelmar {
 namespace {
 
+using testing::readAllLines;
 using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/Display.h"
 #include "core/Extract.h"
+#include "testing/CallRules.h"
 
 namespace pelmar {
 namespace {

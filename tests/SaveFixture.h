@@ -6,7 +6,7 @@
 
 #include "ScriptedFiles.h"
 #include "TestSupport.h"
-#include "platform/LineReader.h"
+#include "testing/ReadAllLines.h"
 
 namespace pelmar::testing {
 

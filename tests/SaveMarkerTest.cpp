@@ -3,10 +3,13 @@
 #include "logfiles/engine/Crc32.h"
 #include "logfiles/engine/Crc32c.h"
 #include "logfiles/engine/SaveMarker.h"
+#include "testing/MarkerRecords.h"
 
 namespace pelmar {
 
 namespace {
+
+using testing::formatRecords;
 
 TEST(Crc32, KnownValueInAnyPieces) {
     const std::string text = "123456789";

@@ -7,6 +7,7 @@
 #include "core/Extract.h"
 #include "search/PollScan.h"
 #include "search/Search.h"
+#include "testing/CallRules.h"
 
 namespace pelmar {
 namespace {

@@ -6,19 +6,6 @@
 
 namespace pelmar {
 
-void Extract_Call(Context& ctx) {
-    auto call = fieldOf(ctx.state.curline, 2);
-    ctx.state.callmatch = (call && *call == ctx.state.inputtext) ? 1 : 0;
-}
-
-void Extract_Call2(Context& ctx) {
-    auto call = fieldOf(ctx.state.curline, 2);
-    if (call && call->starts_with(ctx.state.inputtext)) {
-        ctx.win.ListSel.addItem(*call);
-        ++ctx.state.selcount;
-    }
-}
-
 void Extract_Band(Context& ctx) {
     ctx.state.lineband = khzText(field(ctx.state.curline, 7));
     Calc_Band(ctx);

@@ -94,7 +94,4 @@ LineCopy copyLines(InputFile& input, OutputFile* output, std::size_t blockSize =
 LineCopy copyLinesInto(InputFile& input, BlockWriter& output, std::size_t blockSize = LineReader::kBlockSize,
                        LineSink* sink = nullptr);
 
-// Every line of a file, for small files and tests. Empty with *reason set on failure.
-bool readAllLines(Files& files, const fs::path& path, std::vector<std::string>& lines, std::string* reason);
-
 }  // namespace pelmar

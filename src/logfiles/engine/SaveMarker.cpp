@@ -67,17 +67,6 @@ std::string formatCarried(std::uint64_t count, std::uint32_t crc) {
     return "carried " + std::to_string(count) + " " + crcText(crc) + "\r\nend\r\n";
 }
 
-std::string formatRecords(const SaveMarker& m) {
-    std::string text;
-    if (m.version == 3 && m.hasCarried) {
-        text += formatHostBytes(m.carried, m.carriedCrc) + formatCarried(m.carried, m.carriedCrc);
-        if (m.hasHostBytes && m.hostBytes > m.carried) text += formatHostBytes(m.hostBytes, m.hostCrc);
-    } else if (m.version != 1 && m.hasHostBytes) {
-        text += formatHostBytes(m.hostBytes, m.hostCrc);
-    }
-    return text;
-}
-
 namespace {
 
 // "key N crc".

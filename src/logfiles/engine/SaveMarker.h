@@ -65,9 +65,6 @@ std::string formatMarker(const SaveMarker& marker);
 std::string formatHostBytes(std::uint64_t count, std::uint32_t crc);
 // Version 3: the record that the host bytes stand behind the new text.
 std::string formatCarried(std::uint64_t count, std::uint32_t crc);
-// What follows the first part, shortest form: the second part, or for version 3 the records
-// that give the same state.
-std::string formatRecords(const SaveMarker& marker);
 
 enum class MarkerState {
     Complete,    // a whole record, values filled in; a second part or a record cut short is left out

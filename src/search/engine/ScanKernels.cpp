@@ -381,16 +381,6 @@ ScanKernel fastestScanKernel() {
     return fastest;
 }
 
-const char* scanKernelName(ScanKernel kernel) {
-    switch (kernel) {
-        case ScanKernel::Plain: return "plain";
-        case ScanKernel::Sse2: return "SSE2";
-        case ScanKernel::Sse2Popcnt: return "SSE2+POPCNT";
-        case ScanKernel::Avx2: return "AVX2";
-    }
-    return "?";
-}
-
 ScanFinder scanFinder(ScanKernel kernel, bool byField2) {
     if (!runs(kernel)) kernel = ScanKernel::Plain;
     switch (kernel) {

@@ -18,7 +18,6 @@ enum class ScanKernel { Plain, Sse2, Sse2Popcnt, Avx2 };
 ScanKernel fastestScanKernel();
 // Every kernel this processor runs, the plain one first.
 std::vector<ScanKernel> scanKernels();
-const char* scanKernelName(ScanKernel kernel);
 
 struct ScanProbe {
     const char* data;

@@ -1,0 +1,16 @@
+#include "testing/MarkerRecords.h"
+
+namespace pelmar::testing {
+
+std::string formatRecords(const SaveMarker& m) {
+    std::string text;
+    if (m.version == 3 && m.hasCarried) {
+        text += formatHostBytes(m.carried, m.carriedCrc) + formatCarried(m.carried, m.carriedCrc);
+        if (m.hasHostBytes && m.hostBytes > m.carried) text += formatHostBytes(m.hostBytes, m.hostCrc);
+    } else if (m.version != 1 && m.hasHostBytes) {
+        text += formatHostBytes(m.hostBytes, m.hostCrc);
+    }
+    return text;
+}
+
+}  // namespace pelmar::testing

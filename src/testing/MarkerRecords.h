@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "logfiles/engine/SaveMarker.h"
+
+namespace pelmar::testing {
+
+// What follows the first part of a marker, shortest form: the second part, or for version 3
+// the records that give the same state.
+std::string formatRecords(const SaveMarker& marker);
+
+}  // namespace pelmar::testing
