@@ -23,18 +23,28 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 
-# Manual pages are installed compressed.
+# A package that is its own upstream keeps its history in a Debian changelog beside the docs.
+configure_file("${PELMAR_LINUX}/changelog.in" "${PROJECT_BINARY_DIR}/changelog.in" @ONLY)
+
+# Manual pages and the changelog are installed compressed.
 find_program(PELMAR_GZIP gzip)
 if(PELMAR_GZIP)
   set(PELMAR_MAN "${PROJECT_BINARY_DIR}/pelmar.1")
+  set(PELMAR_CHANGELOG "${PROJECT_BINARY_DIR}/changelog")
   add_custom_command(OUTPUT "${PELMAR_MAN}.gz"
     COMMAND "${CMAKE_COMMAND}" -E copy "${PELMAR_LINUX}/pelmar.1" "${PELMAR_MAN}"
     COMMAND "${PELMAR_GZIP}" -9nf "${PELMAR_MAN}"
     DEPENDS "${PELMAR_LINUX}/pelmar.1" VERBATIM)
-  add_custom_target(pelmar_man ALL DEPENDS "${PELMAR_MAN}.gz")
+  add_custom_command(OUTPUT "${PELMAR_CHANGELOG}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_BINARY_DIR}/changelog.in" "${PELMAR_CHANGELOG}"
+    COMMAND "${PELMAR_GZIP}" -9nf "${PELMAR_CHANGELOG}"
+    DEPENDS "${PROJECT_BINARY_DIR}/changelog.in" VERBATIM)
+  add_custom_target(pelmar_man ALL DEPENDS "${PELMAR_MAN}.gz" "${PELMAR_CHANGELOG}.gz")
   install(FILES "${PELMAR_MAN}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${PELMAR_CHANGELOG}.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/pelmar")
 else()
   install(FILES "${PELMAR_LINUX}/pelmar.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${PROJECT_BINARY_DIR}/changelog.in" RENAME changelog DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/pelmar")
 endif()
 
 # The menu entry and the metadata are checked by the tools desktops use.
@@ -57,11 +67,13 @@ set(CPACK_PACKAGE_NAME pelmar)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${PELMAR_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "QSL card keeper for MixW2 logs")
+# Debian's lines of a description stay within 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Pelmar shows a station's QSOs from the log of the logging program MixW2, with the QSL\n"
-  "card sent and received, narrowed by band and mode. Ticking the cards sent and the\n"
-  "cards that arrived and pressing Save Data writes today's date into those fields of\n"
-  "the log and nothing else. Every load of a log leaves a dated backup copy.")
+  "Pelmar shows a station's QSOs from the log of the logging program MixW2,\n"
+  "with the QSL card sent and received, narrowed by band and mode. Ticking\n"
+  "the cards sent and the cards that arrived and pressing Save Data writes\n"
+  "today's date into those fields of the log and nothing else. Every load of\n"
+  "a log leaves a dated backup copy.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
