@@ -42,16 +42,18 @@ struct FolderEntry {
 class InputFile {
 public:
     virtual ~InputFile() = default;
-    // Bytes read into buffer; 0 at the end of the file; -1 on failure (see error()).
+    // Bytes read into buffer; 0 at the end of the file. On failure returns -1 and keeps the
+    // reason in error().
     virtual long long read(char* buffer, std::size_t size) = 0;
-    // Moves to offset from the start. False on failure (see error()) and for files that
-    // cannot move, which is the default.
+    // Moves to offset from the start. On failure returns false and keeps the reason in
+    // error(); a file that cannot move, the default, returns false.
     virtual bool seek(std::uint64_t offset) {
         (void)offset;
         return false;
     }
+    // The system's reason of the last failure; empty before any. Cannot fail.
     virtual std::string error() const = 0;
-    // The open file's size, time and identity; exists is false where they cannot be told.
+    // The open file's size, time and identity. On failure returns a status whose exists is false.
     virtual FileStatus status() { return {}; }
 };
 
@@ -59,16 +61,26 @@ public:
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
-    // Each returns false on failure and keeps the reason in error().
+    // Writes all of data. On failure returns false and keeps the reason in error(); some of
+    // the bytes may have been written.
     virtual bool write(const char* data, std::size_t size) = 0;
+    // Moves to offset from the start. On failure returns false and keeps the reason in error().
     virtual bool seek(std::uint64_t offset) = 0;
+    // Cuts or extends the file to size. On failure returns false and keeps the reason in error().
     virtual bool truncate(std::uint64_t size) = 0;
-    virtual bool sync() = 0;  // flushes the file's data to the disk
+    // Flushes the file's data to the disk. On failure returns false and keeps the reason in
+    // error(); what was written may then be lost in a crash.
+    virtual bool sync() = 0;
+    // Closes the file; every later call fails. On failure returns false and keeps the reason
+    // in error(): a write may not have reached the file.
     virtual bool close() = 0;
+    // The system's reason of the last failure; empty before any. Cannot fail.
     virtual std::string error() const = 0;
+    // The open file's size, time and identity. On failure returns a status whose exists is false.
     virtual FileStatus status() { return {}; }
     // Where the next write goes: for a file opened to append, the end of what the last write
-    // added. False where it cannot be told.
+    // added. On failure, or where it cannot be told (the default), returns false and leaves
+    // offset alone.
     virtual bool position(std::uint64_t& offset) {
         (void)offset;
         return false;
@@ -98,28 +110,41 @@ struct LockAttempt {
 };
 
 // The file system as the procedures use it. Failures come back as a null result or false,
-// with the system's reason in *reason. Files are opened only when they are regular files:
-// a folder, a pipe or a device in a file's place is refused. Other programs may read, write
-// and delete a file while Pelmar has it open.
+// with the system's reason in *reason (when reason is not null). Files are opened only when
+// they are regular files: a folder, a pipe or a device in a file's place is refused. Other
+// programs may read, write and delete a file while Pelmar has it open.
 class Files {
 public:
     virtual ~Files() = default;
+    // Opens a file to read from its start. On failure returns nullptr and stores the reason in *reason.
     virtual std::unique_ptr<InputFile> openRead(const fs::path& path, std::string* reason);
+    // Opens a file to write as `mode` says. On failure returns nullptr and stores the reason
+    // in *reason; a file that the mode does not create is then not created.
     virtual std::unique_ptr<OutputFile> openWrite(const fs::path& path, WriteMode mode, std::string* reason);
+    // What lies at path, through links. On failure, and where nothing lies, returns a status
+    // whose exists is false.
     virtual FileStatus status(const fs::path& path);
+    // Creates a folder; one that stands already is success. On failure returns false and
+    // stores the reason in *reason.
     virtual bool createFolder(const fs::path& path, std::string* reason);
-    // Files and folders of a folder except "." and ".."; hidden ones too when asked.
+    // Files and folders of a folder except "." and ".."; hidden ones too when asked. On failure
+    // returns an empty list and stores the reason in *reason, which an empty folder leaves alone.
     virtual std::vector<FolderEntry> listFolder(const fs::path& path, bool hidden, std::string* reason);
+    // Removes a file. On failure, a missing file too, returns false and stores the reason in *reason.
     virtual bool removeFile(const fs::path& path, std::string* reason);
     // Gives the file at `from` the name `to` in one step: at no moment is there neither the
     // old file nor the new one at `to`. With replace false an existing `to` is never
-    // replaced, and the rename then fails.
+    // replaced, and the rename then fails. On failure returns false, stores the reason in
+    // *reason and leaves both names as they were.
     virtual bool renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason);
     // Flushes a folder's entries to the disk, so a created or removed name survives a crash.
+    // On failure returns false and stores the reason in *reason.
     virtual bool syncFolder(const fs::path& path, std::string* reason);
     // Takes the lock of the file at path, creating the file when it is missing (it is never
     // removed, so every process locks the same file), waiting up to `wait` while another
-    // holds it. The holder's process id goes into the file.
+    // holds it. The holder's process id goes into the file. While another holds it still,
+    // returns no lock, busy and that holder's id; on failure returns no lock, busy false, and
+    // stores the reason in *reason.
     virtual LockAttempt lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason);
 };
 
