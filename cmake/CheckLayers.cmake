@@ -4,8 +4,8 @@
 # control model or a procedure: engines know files, not windows.
 # Usage: cmake -DSOURCE_DIR=<folder holding src/> -P CheckLayers.cmake
 #
-# platform -> core -> logfiles / search / worklist / awards -> commands -> ui; testing (the test doubles) sits
-# beside ui, and no layer of the product includes it.
+# platform -> core -> logfiles / search / worklist / awards / cards -> commands -> ui; testing
+# (the test doubles) sits beside ui, and no layer of the product includes it.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -15,6 +15,7 @@ set(rank_logfiles 2)
 set(rank_search 2)
 set(rank_worklist 2)
 set(rank_awards 2)
+set(rank_cards 2)
 set(rank_commands 3)
 set(rank_ui 4)
 set(rank_testing 4)
