@@ -180,7 +180,7 @@ TEST(LabelLayout, EveryFormatsBoxesFitTheirLabelOrPage) {
                 EXPECT_TRUE(inside(box, f.pageWidth, f.pageHeight));
             continue;
         }
-        EXPECT_TRUE(inside(f.slot(f.slots() - 1), f.pageWidth, f.pageHeight));  // the last label
+        EXPECT_TRUE(inside(f.slot(f.labelsPerPage() - 1), f.pageWidth, f.pageHeight));  // the last label
         const LabelBoxes b = labelBoxes(f);
         ASSERT_EQ(static_cast<int>(b.qsos.size()), f.qsosPerLabel());
         for (const BoxMm& box : {b.toRadio, b.call, b.heading, b.qsos.front(), b.qsos.back(), b.foot})

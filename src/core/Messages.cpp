@@ -113,4 +113,62 @@ std::string worklistLineChangedText(std::int64_t line, const std::string& logPat
            logPath;
 }
 
+namespace {
+
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string labelsOn(std::size_t labels, std::size_t qsos, int pages, bool list) {
+    if (list)
+        return counted(qsos, "QSO", "QSOs") + " on " + counted(static_cast<std::uint64_t>(pages), "page", "pages");
+    return counted(labels, "label", "labels") + " with " + counted(qsos, "QSO", "QSOs") + " on " +
+           counted(static_cast<std::uint64_t>(pages), "sheet", "sheets");
+}
+
+}  // namespace
+
+std::string labelsWrittenText(std::size_t labels, std::size_t qsos, int pages, bool list, const std::string& path) {
+    return labelsOn(labels, qsos, pages, list) + " written to " + path;
+}
+
+std::string labelsPrintedText(std::size_t labels, std::size_t qsos, int pages, bool list) {
+    return labelsOn(labels, qsos, pages, list) + " sent to the printer";
+}
+
+std::string adifWrittenText(std::uint64_t records, const std::string& path) {
+    return counted(records, "QSO", "QSOs") + " written to " + path;
+}
+
+std::string adifLeftOutText(std::int64_t line, std::string_view what, std::string_view field) {
+    return "Line " + std::to_string(line) + ": \"" + std::string(what) + "\" was left out of " + std::string(field) +
+           ", since ADIF cannot carry it.";
+}
+
+std::string adifNoQsoText(std::int64_t line) {
+    return "Line " + std::to_string(line) + " holds no call and was left out.";
+}
+
+std::string adifNoFieldText(std::int64_t line, std::string_view text, std::string_view fieldWanted,
+                            std::string_view fieldsLeftOut) {
+    return "Line " + std::to_string(line) + ": \"" + std::string(text) + "\" is no " + std::string(fieldWanted) + "; " +
+           std::string(fieldsLeftOut) + " left out.";
+}
+
+std::string adifUnknownModeText(std::string_view mode, std::uint64_t qsos) {
+    return "The mode \"" + std::string(mode) + "\" (" + counted(qsos, "QSO", "QSOs") +
+           ") is none of ADIF's and was written as it is.";
+}
+
+std::string markSentQuestion(std::size_t count) {
+    if (count == 1) return "Mark this QSO as sent today?";
+    return "Mark these " + std::to_string(count) + " QSOs as sent today?";
+}
+
+std::string markedSentText(std::size_t count, const std::string& stamp) {
+    if (stamp.size() != 8) return counted(count, "QSO", "QSOs") + " marked sent.";
+    return counted(count, "QSO", "QSOs") + " marked sent on " + stamp.substr(6, 2) + "." + stamp.substr(4, 2) + "." +
+           stamp.substr(0, 4) + ".";
+}
+
 }  // namespace pelmar

@@ -112,4 +112,30 @@ std::string filesNotComparableText(const std::string& tempPath);
 std::string logChangedSinceText(const std::string& logPath);
 std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath);
 
+// The outgoing cards: labels, their ADIF file and marking them sent. Log texts come in
+// UTF-8 (decoded from the log's code page), as every message shows them.
+inline constexpr std::string_view kCardsTitle = "QSL Cards";
+inline constexpr std::string_view kCannotWritePdf = "Cannot write the PDF file";
+inline constexpr std::string_view kCannotWriteAdif = "Cannot write the ADIF file";
+inline constexpr std::string_view kNotTheLog = "Pelmar does not write over the log file; please choose another name.";
+inline constexpr std::string_view kNoQsosForCards = "There are no QSOs to make cards for.";
+inline constexpr std::string_view kNoPrinter = "There is no printer to print on.";
+// "24 labels with 30 QSOs on 1 sheet written to PATH" (a list: "30 QSOs on 1 page ...").
+std::string labelsWrittenText(std::size_t labels, std::size_t qsos, int pages, bool list, const std::string& path);
+std::string labelsPrintedText(std::size_t labels, std::size_t qsos, int pages, bool list);
+std::string adifWrittenText(std::uint64_t records, const std::string& path);
+// What an export left out, one line each.
+std::string adifLeftOutText(std::int64_t line, std::string_view what, std::string_view field);
+std::string adifNoQsoText(std::int64_t line);
+std::string adifNoFieldText(std::int64_t line, std::string_view text, std::string_view fieldWanted,
+                            std::string_view fieldsLeftOut);
+std::string adifUnknownModeText(std::string_view mode, std::uint64_t qsos);
+// "Mark these N QSOs as sent today?", "Mark this QSO as sent today?".
+std::string markSentQuestion(std::size_t count);
+inline constexpr std::string_view kSentAlreadyHeading = "\n\nMarked sent already, and left as they are:";
+inline constexpr std::string_view kCannotMarkHeading =
+    "\n\nTheir lines have no field for the date sent, and stay as they are:";
+inline constexpr std::string_view kAllSentAlready = "These QSOs are all marked sent already; nothing was saved.";
+std::string markedSentText(std::size_t count, const std::string& stamp);
+
 }  // namespace pelmar

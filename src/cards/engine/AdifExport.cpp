@@ -86,6 +86,9 @@ AdifExport writeExport(Files& files, const fs::path& target, std::string_view ve
     const AdifExport::Outcome stopped = next(buffer, flush, result);
     if (stopped == AdifExport::Outcome::Written && (!flush() || !file.finish(result))) {
         result.outcome = AdifExport::Outcome::Failed;
+    } else if (stopped == AdifExport::Outcome::Written) {
+        result.outcome = stopped;
+        result.path = target;
     } else {
         result.outcome = stopped;
     }
@@ -117,6 +120,7 @@ AdifExport exportQsos(Files& files, const fs::path& log, const fs::path& target,
             writer.add(qsos[i].first, qsos[i].second, buffer);
             if (buffer.size() >= kFlushAt && !flush()) return AdifExport::Outcome::Failed;
         }
+        if (progress) progress(qsos.size(), qsos.size());
         return AdifExport::Outcome::Written;
     });
 }
@@ -149,6 +153,7 @@ AdifExport exportLog(Files& files, const fs::path& log, const fs::path& target, 
             result.reason = reader.error();
             return AdifExport::Outcome::Failed;
         }
+        if (progress) progress(whole, whole);
         return AdifExport::Outcome::Written;
     });
 }

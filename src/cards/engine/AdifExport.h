@@ -27,7 +27,7 @@ struct AdifExport {
         IsTheLog,   // the target is the log itself, which an export never replaces
     };
     Outcome outcome = Outcome::Written;
-    std::filesystem::path path;
+    std::filesystem::path path;  // Written: the target
     std::string reason;
     std::uint64_t records = 0;
     AdifNotes notes;

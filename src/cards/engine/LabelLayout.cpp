@@ -64,8 +64,8 @@ LabelSheet layOutLabels(const std::vector<std::pair<std::int32_t, std::string>>&
     }
 
     const int perLabel = format.qsosPerLabel();
-    const int slots = format.slots();
-    int next = format.list ? 0 : std::clamp(firstSlot, 0, slots - 1);
+    const int perPage = format.labelsPerPage();
+    int next = format.list ? 0 : std::clamp(firstSlot, 0, perPage - 1);
     for (Station& s : stations) {
         // Date and time as the log writes them, YYYYMMDDhhmm, sort as text; ties keep the log's order.
         std::stable_sort(s.qsos.begin(), s.qsos.end(), [&](std::size_t a, std::size_t b) {
@@ -76,8 +76,8 @@ LabelSheet layOutLabels(const std::vector<std::pair<std::int32_t, std::string>>&
         for (int part = 0; part < parts; ++part) {
             CardLabel label;
             label.call = s.call;
-            label.page = next / slots;
-            label.slot = next % slots;
+            label.page = next / perPage;
+            label.slot = next % perPage;
             label.part = part + 1;
             label.parts = parts;
             ++next;

@@ -42,7 +42,7 @@ struct SheetFormat {
     double qsoPt = 0;
     double footPt = 0;
 
-    int slots() const { return columns * rows; }
+    int labelsPerPage() const { return columns * rows; }
     // The QSO lines a label holds: as many as its height leaves after the other lines.
     int qsosPerLabel() const;
     // Where label `slot` (0 at the top left, along the rows) of a page lies.
