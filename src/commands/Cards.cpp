@@ -11,8 +11,8 @@
 #include "logfiles/Save.h"
 #include "logfiles/Undo.h"
 #include "logfiles/engine/SaveEngine.h"
-#include "logfiles/engine/UndoJournal.h"
 #include "platform/Cp1252.h"
+#include "search/Poll.h"
 
 namespace pelmar {
 
@@ -133,29 +133,23 @@ CardsReport markCardsSent(Context& ctx, CardQsos& qsos) {
     if (!ctx.messages.askYesNo(markSentQuestion(edits.size()) + lists, kCardsTitle)) return {};
 
     Make_Date_Stamp(ctx);
-    SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
-    const SaveResult result = saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, ctx.state.datestamp);
-    std::string reason;
-    const bool recorded =
-        result.outcome != SaveOutcome::Saved || recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
-                                                           stampsOf(result.changed, ctx.state.datestamp), &reason);
-    lock.held.reset();
-    if (result.outcome != SaveOutcome::Saved) {
-        ctx.messages.information(saveResultText(ctx, result), kErrorTitle);
+    const StampOutcome outcome = stampLog(ctx, edits, ctx.state.datestamp);
+    if (!outcome.saved) {
+        ctx.messages.information(outcome.message, kErrorTitle);
         return {};
     }
+    // The grid shows the log as it now is, and Undo Last Save offers this save.
+    searchAgain(ctx);
     showUndoState(ctx);
-    if (!recorded) {
-        const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
-        ctx.messages.information(failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal),
-                                 kErrorTitle);
+    if (!outcome.message.empty()) ctx.messages.information(outcome.message, kErrorTitle);
+    // The batch holds its lines as the save left them: each took the stamp after its fourth
+    // ";", or the save would have refused them all.
+    for (auto& [line, bytes] : qsos) {
+        const QsoFields f = QsoFields::of(bytes);
+        if (f.isQso() && !f.isSent() && separatorPos(bytes, 5) != std::string::npos)
+            bytes.insert(separatorPos(bytes, 4) + 1, ctx.state.datestamp);
     }
-    for (const ChangedLine& c : result.changed) {
-        for (auto& [line, bytes] : qsos) {
-            if (line == c.line) bytes = c.after;
-        }
-    }
-    return {true, markedSentText(stampsOf(result.changed, ctx.state.datestamp).size(), ctx.state.datestamp)};
+    return {true, markedSentText(static_cast<std::size_t>(outcome.sent), ctx.state.datestamp)};
 }
 
 }  // namespace pelmar

@@ -1,5 +1,6 @@
 #include "ui/LabelsWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include "ui/LabelPainter.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ShownText.h"
+#include "ui/WorklistWindow.h"
 
 namespace pelmar::ui {
 
@@ -329,6 +332,32 @@ void LabelsWindow::writeAdif() {
         const CardsReport report = exportCardsAdif(ctx_, target, qsos_, progress.progress());
         if (report.done) say(fromUtf8(report.spoken));
     });
+}
+
+void addLabelCommands(WorklistWindow* worklist, Context& ctx, const std::function<void()>& afterEvent) {
+    auto open = [worklist, &ctx, afterEvent](bool selected) {
+        CardQsos lines;
+        if (!worklist->linesOf(selected ? worklist->selectedRows() : worklist->shownRows(), lines)) return;
+        if (lines.empty()) {
+            handleEvent(ctx, [&] { ctx.messages.information(kNoQsosForCards, kCardsTitle); });
+            return;
+        }
+        auto* window = new LabelsWindow(ctx, std::move(lines), afterEvent, worklist);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowFlag(Qt::Window);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    QMenu* menu = worklist->cardsMenu();
+    QAction* shown = menu->addAction(QString::fromUtf8("&Labels for the Shown QSOs\u2026"));
+    shown->setObjectName("LabelsShown");
+    shown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    QObject::connect(shown, &QAction::triggered, worklist, [open] { open(false); });
+    QAction* selected = menu->addAction(QString::fromUtf8("Labels for the Selected &QSOs\u2026"));
+    selected->setObjectName("LabelsSelected");
+    selected->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    QObject::connect(selected, &QAction::triggered, worklist, [open] { open(true); });
 }
 
 }  // namespace pelmar::ui

@@ -20,6 +20,7 @@ struct Context;
 namespace pelmar::ui {
 
 class Announcer;
+class WorklistWindow;
 
 // The labels of a batch of QSOs: the sheet and the date style chosen (kept in the settings),
 // a preview of each page beside the labels as text, and the PDF, the printer and the ADIF
@@ -74,5 +75,9 @@ private:
     QLabel* status_;
     Announcer* announcer_;
 };
+
+// Adds the labels of the QSOs shown, or of those selected, to the worklist's Cards menu.
+// `afterEvent` redraws the windows after a command that may have changed the log.
+void addLabelCommands(WorklistWindow* worklist, Context& ctx, const std::function<void()>& afterEvent);
 
 }  // namespace pelmar::ui

@@ -24,10 +24,12 @@
 #include "ui/Announcer.h"
 #include "ui/AwardWindow.h"
 #include "ui/BackupFilesWindow.h"
+#include "ui/CardFiles.h"
 #include "ui/DesignBuilder.h"
 #include "ui/DesignLabel.h"
 #include "ui/DesignWindow.h"
 #include "ui/Keyboard.h"
+#include "ui/LabelsWindow.h"
 #include "ui/ListBoxModel.h"
 #include "ui/WindowFlags.h"
 #include "ui/WindowFrame.h"
@@ -68,6 +70,7 @@ MainWindow::MainWindow(Context& ctx, QWidget* parent) : QMainWindow(parent, fixe
     buildMenus();
     addWorklistEntry();
     addAwardsEntry();
+    addAdifExport();
     addFolderChoice();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     bindControls();
@@ -318,6 +321,18 @@ void MainWindow::addWorklistEntry() {
     connect(open, &QAction::triggered, this, [this] { openWorklist(); });
 }
 
+// The whole log for other programs, beside the worklist.
+void MainWindow::addAdifExport() {
+    QAction* adif = actions_.value("Data")->menu()->addAction(QString::fromUtf8("Export Log as ADIF\u2026"));
+    adif->setObjectName("ExportAdif");
+    adif->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    actions_.insert("ExportAdif", adif);
+    connect(adif, &QAction::triggered, this, [this] {
+        writeLogAdif(ctx_, this, chooseSaveFile);
+        refresh();
+    });
+}
+
 WorklistWindow* MainWindow::worklist() const { return worklist_; }
 
 // Beside the worklist: what the cards add up to for DXCC.
@@ -348,6 +363,7 @@ WorklistWindow* MainWindow::openWorklist(const QsoFilter* filter) {
     if (!worklist_) {
         worklist_ = new WorklistWindow(ctx_, [this] { refresh(); });
         worklist_->setAttribute(Qt::WA_DeleteOnClose);
+        addLabelCommands(worklist_, ctx_, [this] { refresh(); });
     }
     if (filter) {
         worklist_->openWith(*filter);

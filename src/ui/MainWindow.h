@@ -131,6 +131,7 @@ private:
     void openMenu(QAction* menu);
     void addWorklistEntry();
     void addAwardsEntry();
+    void addAdifExport();
     void keepGridPaging();
     void showSecondary(QPointer<DesignWindow>& window, const std::function<DesignWindow*()>& create);
     void refreshInput();
