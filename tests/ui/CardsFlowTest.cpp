@@ -183,5 +183,22 @@ TEST(CardsFlow, ReceivedNotAnsweredBecomeLabelsAdifAndOneUndoneSave) {
     EXPECT_EQ(readFile(h.path("MixW2.log")), crlf(log));
 }
 
+// Data / Export Log as ADIF by its key: every QSO of the log, the result spoken.
+TEST(CardsFlow, WholeLogExportedFromTheDataMenu) {
+    const std::vector<std::string> log = generatedLog();
+    UiHarness h(crlf(log) + "\r\n");  // a blank last line is no QSO, and no note
+    h.show();
+    typeIntoNextFileDialog(QString::fromStdString(h.path("log.adi").string()));
+    press(h.window.get(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.ctx.win.announcement.text.empty(); }, 5000));
+    EXPECT_EQ(h.ctx.win.announcement.text, "400 QSOs written to " + displayPath(h.path("log.adi")));
+    EXPECT_TRUE(h.messages.shown.empty());
+    const std::string adi = readFile(h.path("log.adi"));
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = adi.find("<EOR>", at)) != std::string::npos; ++at) ++records;
+    EXPECT_EQ(records, log.size());
+    EXPECT_EQ(readFile(h.path("MixW2.log")), crlf(log) + "\r\n");
+}
+
 }  // namespace
 }  // namespace pelmar

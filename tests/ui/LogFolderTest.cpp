@@ -369,7 +369,8 @@ TEST(LogFolder, ChooseFolderEntryUnderData) {
     QStringList items;
     for (QAction* a : data->actions()) items << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(items, (QStringList{"Show Backup Logfiles", "Delete Backup LogFiles", "Undo Last Save",
-                                  QString::fromUtf8("Worklist\u2026"), QString::fromUtf8("DXCC Award\u2026"), "-",
+                                  QString::fromUtf8("Worklist\u2026"), QString::fromUtf8("DXCC Award\u2026"),
+                                  QString::fromUtf8("Export Log as ADIF\u2026"), "-",
                                   QString::fromUtf8("Choose folder\u2026")}));
     QSignalSpy asked(h.window.get(), &ui::MainWindow::chooseFolderRequested);
     h.window->menuItem("ChooseFolder")->trigger();

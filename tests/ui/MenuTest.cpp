@@ -56,9 +56,10 @@ TEST(Menus, TreeInMenuBarOrder) {
     EXPECT_EQ(h.window->menuItem("SelLogFile")->menu(), nullptr);  // a command of its own, no menu
     EXPECT_EQ(h.window->menuItem("dummy")->menu(), nullptr);
     EXPECT_EQ(textsOf(menuOf(h, "FileExit")), (std::vector<std::string>{"Exit"}));
-    EXPECT_EQ(textsOf(menuOf(h, "Data")),
-              (std::vector<std::string>{"Show Backup Logfiles", "Delete Backup LogFiles", "Undo Last Save",
-                                        "Worklist\u2026", "DXCC Award\u2026", "", "Choose folder\u2026"}));
+    EXPECT_EQ(
+        textsOf(menuOf(h, "Data")),
+        (std::vector<std::string>{"Show Backup Logfiles", "Delete Backup LogFiles", "Undo Last Save", "Worklist\u2026",
+                                  "DXCC Award\u2026", "Export Log as ADIF\u2026", "", "Choose folder\u2026"}));
     EXPECT_EQ(textsOf(menuOf(h, "SelBand")),
               (std::vector<std::string>{"All Bands", "160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m",
                                         "6m", "2m", "70cm"}));
