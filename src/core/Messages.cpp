@@ -119,21 +119,21 @@ std::string counted(std::uint64_t n, std::string_view one, std::string_view many
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-std::string labelsOn(std::size_t labels, std::size_t qsos, int pages, bool list) {
+}  // namespace
+
+std::string labelsText(std::size_t labels, std::size_t qsos, int pages, bool list) {
     if (list)
         return counted(qsos, "QSO", "QSOs") + " on " + counted(static_cast<std::uint64_t>(pages), "page", "pages");
     return counted(labels, "label", "labels") + " with " + counted(qsos, "QSO", "QSOs") + " on " +
            counted(static_cast<std::uint64_t>(pages), "sheet", "sheets");
 }
 
-}  // namespace
-
 std::string labelsWrittenText(std::size_t labels, std::size_t qsos, int pages, bool list, const std::string& path) {
-    return labelsOn(labels, qsos, pages, list) + " written to " + path;
+    return labelsText(labels, qsos, pages, list) + " written to " + path;
 }
 
 std::string labelsPrintedText(std::size_t labels, std::size_t qsos, int pages, bool list) {
-    return labelsOn(labels, qsos, pages, list) + " sent to the printer";
+    return labelsText(labels, qsos, pages, list) + " sent to the printer";
 }
 
 std::string adifWrittenText(std::uint64_t records, const std::string& path) {

@@ -119,8 +119,12 @@ inline constexpr std::string_view kCannotWritePdf = "Cannot write the PDF file";
 inline constexpr std::string_view kCannotWriteAdif = "Cannot write the ADIF file";
 inline constexpr std::string_view kNotTheLog = "Pelmar does not write over the log file; please choose another name.";
 inline constexpr std::string_view kNoQsosForCards = "There are no QSOs to make cards for.";
-inline constexpr std::string_view kNoPrinter = "There is no printer to print on.";
-// "24 labels with 30 QSOs on 1 sheet written to PATH" (a list: "30 QSOs on 1 page ...").
+inline constexpr std::string_view kCannotPrint = "Cannot print the labels";
+inline constexpr std::string_view kNoPrinter =
+    "Windows knows no printer to print on. Write PDF makes a file of the labels that another program can print.";
+// "24 labels with 30 QSOs on 1 sheet" (a list: "30 QSOs on 1 page"), then "written to PATH"
+// or "sent to the printer".
+std::string labelsText(std::size_t labels, std::size_t qsos, int pages, bool list);
 std::string labelsWrittenText(std::size_t labels, std::size_t qsos, int pages, bool list, const std::string& path);
 std::string labelsPrintedText(std::size_t labels, std::size_t qsos, int pages, bool list);
 std::string adifWrittenText(std::uint64_t records, const std::string& path);

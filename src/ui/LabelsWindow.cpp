@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -288,6 +289,13 @@ void LabelsWindow::writePdf() {
 
 void LabelsWindow::print() {
     if (sheet_.labels.empty()) return;
+#ifdef Q_OS_WIN
+    // Windows' own print dialog opens on no printer at all; Linux's offers a PDF file.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        run([this] { ctx_.messages.information(kNoPrinter, kCardsTitle); });
+        return;
+    }
+#endif
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(LabelPainter::pageSize(*sheet_.format));
     printer.setFullPage(true);
@@ -304,8 +312,8 @@ void LabelsWindow::print() {
             outcome = LabelPainter::print(printer, sheet_, progress.progress(), &error);
         }
         if (outcome == LabelPainter::Outcome::Failed) {
-            ctx_.messages.information(failureText(kNoPrinter, printer.printerName().toStdString(), error.toStdString()),
-                                      kErrorTitle);
+            ctx_.messages.information(
+                failureText(kCannotPrint, printer.printerName().toStdString(), error.toStdString()), kErrorTitle);
         } else if (outcome == LabelPainter::Outcome::Done) {
             words = fromUtf8(labelsPrintedText(sheet_.labels.size(), sheet_.qsos, sheet_.pages, sheet_.format->list));
         }
