@@ -62,6 +62,21 @@ const AdifWriter::Mode& AdifWriter::modeOf(std::string_view logMode) {
     return modes_.emplace(std::string(logMode), m).first->second;
 }
 
+void AdifWriter::putCard(std::string& out, std::int64_t number, std::string_view date, const CardFields& fields,
+                         std::string_view none) {
+    if (date.empty()) {
+        put(out, fields.state, none);
+        return;
+    }
+    // Any text counts as a card, as the grid shows it; only a day is a date for ADIF.
+    put(out, fields.state, "Y");
+    if (const auto day = dayOf(date); day && day->size() == date.size()) {
+        put(out, fields.date, *day);
+    } else {
+        notes_.add({fields.noDate, number, {}, std::string(date)});
+    }
+}
+
 bool AdifWriter::add(std::int64_t number, std::string_view line, std::string& out) {
     const QsoFields f = QsoFields::of(line);
     if (!f.isQso()) {
@@ -115,26 +130,9 @@ bool AdifWriter::add(std::int64_t number, std::string_view line, std::string& ou
         }
     }
 
-    if (f.isSent()) {
-        put(out, "QSL_SENT", "Y");
-        if (const auto day = dayOf(*f.sent); day && day->size() == f.sent->size()) {
-            put(out, "QSLSDATE", *day);
-        } else {
-            notes_.add({AdifIssue::SentNoDate, number, {}, std::string(*f.sent)});
-        }
-    } else {
-        put(out, "QSL_SENT", unsent_ == Unsent::Queued ? "Q" : f.isReceived() ? "R" : "N");
-    }
-    if (f.isReceived()) {
-        put(out, "QSL_RCVD", "Y");
-        if (const auto day = dayOf(*f.received); day && day->size() == f.received->size()) {
-            put(out, "QSLRDATE", *day);
-        } else {
-            notes_.add({AdifIssue::ReceivedNoDate, number, {}, std::string(*f.received)});
-        }
-    } else {
-        put(out, "QSL_RCVD", "N");
-    }
+    const std::string_view unsent = unsent_ == Unsent::Queued ? "Q" : f.isReceived() ? "R" : "N";
+    putCard(out, number, f.sent.value_or(""), {"QSL_SENT", "QSLSDATE", AdifIssue::SentNoDate}, unsent);
+    putCard(out, number, f.received.value_or(""), {"QSL_RCVD", "QSLRDATE", AdifIssue::ReceivedNoDate}, "N");
     out += "<EOR>\r\n";
     ++records_;
     return true;

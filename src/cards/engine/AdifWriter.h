@@ -42,6 +42,14 @@ private:
     // `value` without the bytes ADIF cannot carry, each noted.
     std::string_view carried(std::string_view value, std::string_view field, std::int64_t number);
     static void put(std::string& out, std::string_view field, std::string_view value);
+    // The state of a card (QSL_SENT or QSL_RCVD) and its date, from field 5 or 6.
+    struct CardFields {
+        std::string_view state;
+        std::string_view date;
+        AdifIssue noDate;
+    };
+    void putCard(std::string& out, std::int64_t number, std::string_view date, const CardFields& fields,
+                 std::string_view none);
 
     Unsent unsent_;
     AdifNotes notes_;
