@@ -8,7 +8,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <memory>
-#include <random>
 #include <set>
 
 #include "UiSupport.h"
@@ -23,9 +22,15 @@ using testing::crlf;
 using testing::readFile;
 using testing::UiHarness;
 
-// A log of 400 QSOs with 90 stations, each card sent or received at random (seeded).
+// A log of 400 QSOs with 90 stations, each card sent or received at random (seeded). Not by
+// std::mt19937: with one of its own in this program, the static Qt of the Windows build
+// crashed under Wine in its own random numbers, before any test ran.
 std::vector<std::string> generatedLog() {
-    std::mt19937 random(23);
+    std::uint32_t seed = 23;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
     const char* modes[] = {"SSB", "CW", "FT8", "PSK31", "RTTY"};
     const char* hertz[] = {"3650000", "7030000", "14074000", "21300000", "28074000"};
     std::vector<std::string> lines;
