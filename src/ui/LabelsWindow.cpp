@@ -87,7 +87,16 @@ QLabel* buddyLabel(const QString& caption, QWidget* buddy) {
 LabelsWindow::LabelsWindow(Context& ctx, CardQsos qsos, std::function<void()> afterEvent, QWidget* parent)
     : QDialog(parent), ctx_(ctx), qsos_(std::move(qsos)), afterEvent_(std::move(afterEvent)) {
     chooseFile = chooseSaveFile;
-    choosePrinter = askPrinter;
+    choosePrinter = [this](QPrinter& printer, QWidget* owner) {
+#ifdef Q_OS_WIN
+        // Windows' own print dialog does not open without a printer; Linux's offers a PDF file.
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            run([this] { ctx_.messages.information(kNoPrinter, kCardsTitle); });
+            return false;
+        }
+#endif
+        return askPrinter(printer, owner);
+    };
     setObjectName("Labels");
     setWindowTitle("QSL Labels");
     setAccessibleName("QSL labels");
@@ -289,13 +298,6 @@ void LabelsWindow::writePdf() {
 
 void LabelsWindow::print() {
     if (sheet_.labels.empty()) return;
-#ifdef Q_OS_WIN
-    // Windows' own print dialog opens on no printer at all; Linux's offers a PDF file.
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        run([this] { ctx_.messages.information(kNoPrinter, kCardsTitle); });
-        return;
-    }
-#endif
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(LabelPainter::pageSize(*sheet_.format));
     printer.setFullPage(true);
