@@ -13,8 +13,8 @@ namespace pelmar::ui {
 
 namespace {
 
-// Helvetica's metrics; Liberation Sans stands in for it where Arial is missing.
-constexpr const char* kFamily = "Arial";
+// A plain sans serif: Arial on Windows, its stand-ins elsewhere (Wine has none of them).
+const QStringList kFamilies = {"Arial", "Liberation Sans", "Helvetica", "DejaVu Sans", "Tahoma"};
 constexpr double kSmallestPt = 4;
 
 QString shown(std::string_view logBytes) { return shownLine(logBytes, TextSource::Log); }
@@ -36,7 +36,9 @@ public:
     void text(const QRectF& box, const QString& text, double points, bool bold = false,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignBottom) {
         if (text.isEmpty()) return;
-        QFont font(kFamily);
+        QFont font;
+        font.setFamilies(kFamilies);
+        font.setStyleHint(QFont::SansSerif);
         font.setBold(bold);
         font.setPointSizeF(points);
         const double width = QFontMetricsF(font, p_.device()).horizontalAdvance(text);

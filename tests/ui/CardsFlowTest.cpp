@@ -188,6 +188,32 @@ TEST(CardsFlow, ReceivedNotAnsweredBecomeLabelsAdifAndOneUndoneSave) {
     EXPECT_EQ(readFile(h.path("MixW2.log")), crlf(log));
 }
 
+// Ctrl+Shift+P takes the selected rows only; with none selected there are no cards to make.
+TEST(CardsFlow, LabelsOfTheSelectedRows) {
+    UiHarness h(crlf(generatedLog()));
+    h.show();
+    ui::WorklistWindow* list = h.window->openWorklist();
+    ASSERT_TRUE(activate(list));
+    QTableView* table = list->table();
+    table->setFocus();
+    table->clearSelection();
+    press(table, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(topLevel<ui::LabelsWindow>(), nullptr);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text, "There are no QSOs to make cards for.");
+
+    table->setCurrentIndex(table->model()->index(0, 0));
+    press(table, Qt::Key_Down, Qt::ShiftModifier);
+    press(table, Qt::Key_Down, Qt::ShiftModifier);
+    press(table, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ui::LabelsWindow* labels = topLevel<ui::LabelsWindow>();
+    ASSERT_NE(labels, nullptr);
+    std::vector<std::int32_t> lines;
+    for (const auto& q : labels->qsos()) lines.push_back(q.first);
+    EXPECT_EQ(lines, (std::vector<std::int32_t>{1, 2, 3}));
+    labels->close();
+}
+
 // Data / Export Log as ADIF by its key: every QSO of the log, the result spoken.
 TEST(CardsFlow, WholeLogExportedFromTheDataMenu) {
     const std::vector<std::string> log = generatedLog();
