@@ -26,8 +26,8 @@ struct NamedGroup {
     RowGroup rows;
 };
 constexpr NamedGroup kRowGroups[] = {
-    {"start-up", startUpRows},  {"poll", pollRows},   {"save", saveRows},
-    {"worklist", worklistRows}, {"award", awardRows}, {"memory", memoryRows},
+    {"start-up", startUpRows}, {"poll", pollRows},  {"save", saveRows},     {"worklist", worklistRows},
+    {"award", awardRows},      {"cards", cardRows}, {"memory", memoryRows},
 };
 
 std::string withCommas(std::uint64_t n) {

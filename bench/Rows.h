@@ -33,6 +33,7 @@ void saveRows(BenchLog& log, std::vector<Row>& rows);
 void memoryRows(BenchLog& log, std::vector<Row>& rows);
 void worklistRows(BenchLog& log, std::vector<Row>& rows);
 void awardRows(BenchLog& log, std::vector<Row>& rows);
+void cardRows(BenchLog& log, std::vector<Row>& rows);
 
 // The memory rows' process without a window: starts up on `folder`, searches `call`, saves
 // two ticks and prints its peak resident memory in MB.
