@@ -44,17 +44,25 @@ Announcer::Announcer(QWidget* parent, QWidget* mainBox) : QWidget(parent), mainB
 
 void Announcer::speak(const QString& words) {
     words_ = words;
-    // Kept on the main box for a reader that reads the box again. Not spoken from there: Qt
-    // 6.4's bridge hands the object, not the text, with a changed description.
-    if (mainBox_) mainBox_->setAccessibleDescription(words);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The announcement alone: the same words as the focused box's new description would be
+    // said a second time by a reader that speaks such changes.
     QAccessibleAnnouncementEvent event(this, words);
     QAccessible::updateAccessibility(&event);
 #else
+    // Kept on the main box for a reader that reads the box again. Not spoken from there: Qt
+    // 6.4's bridge hands the object, not the text, with a changed description.
+    if (mainBox_) mainBox_->setAccessibleDescription(words);
     hide();
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     show();
+#ifdef Q_OS_WIN
+    // UI Automation reads nothing into a notification that shows; a text value that changed
+    // it raises as a notification event, which Narrator and NVDA speak.
+    QAccessibleValueChangeEvent changed(this, words);
+    QAccessible::updateAccessibility(&changed);
+#endif
 #endif
 }
 

@@ -7,9 +7,10 @@ namespace pelmar::ui {
 
 // Speaks a window's results to a screen reader, whatever has the focus. Newer Qt sends an
 // announcement; before it, an empty notification object shows itself anew with the words as
-// its name, which a screen reader reads out as it appears. The words also become the
-// description of the window's main box (the call input) until the next are spoken, read with
-// the box when it is read again.
+// its name, which a reader on Linux reads out as it appears, and on Windows its changed value
+// becomes UI Automation's notification. There the words also become the description of the
+// window's main box (the call input) until the next are spoken, read with the box when it is
+// read again.
 // It draws nothing.
 //
 // A window model holds an Announcement; its view calls speak() each time its count moves.
@@ -23,7 +24,7 @@ public:
     const QString& words() const { return words_; }
 
 private:
-    QWidget* mainBox_;
+    [[maybe_unused]] QWidget* mainBox_;  // unused where Qt announces
     QString words_;
 };
 

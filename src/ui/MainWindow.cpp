@@ -270,6 +270,7 @@ void MainWindow::buildMenus() {
         } else {
             QMenu* menu = bar->addMenu(caption);
             menu->setObjectName(name);
+            menu->setAccessibleName(caption);  // the open menu's window, as a reader names it
             // Every "-" item is a line of its own: a mode menu with no names shows all 30.
             menu->setSeparatorsCollapsible(false);
             menus.insert(name, menu);

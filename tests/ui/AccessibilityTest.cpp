@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "AccessibleEvents.h"
 #include "UiSupport.h"
 #include "ui/Announcer.h"
 #include "ui/DesignWindow.h"
@@ -31,13 +32,16 @@ QString spokenAfter(UiHarness& h, std::uint64_t said) {
     return h.window->announcer()->words();
 }
 
+// About, Liability and the backup list, open beside the main window.
+void openSecondaryWindows(UiHarness& h) {
+    for (const char* item : {"Appl_Ident", "Remark", "ShowBackup"}) h.window->menuItem(item)->trigger();
+}
+
 // Every control that takes the focus, in every window, has a name a screen reader can say.
 TEST(Accessibility, EveryFocusableControlNamed) {
     UiHarness h(testing::kThreeQsoLog);
     h.show();
-    h.window->menuItem("ShowBackup")->trigger();
-    h.window->menuItem("Appl_Ident")->trigger();
-    h.window->menuItem("Remark")->trigger();
+    openSecondaryWindows(h);
     const std::vector<QWidget*> windows = {h.window.get(), h.window->backupFiles(), h.window->autorInfo(),
                                            h.window->limits()};
     for (QWidget* window : windows) {
@@ -58,6 +62,10 @@ TEST(Accessibility, EveryFocusableControlNamed) {
             continue;
         }
         EXPECT_FALSE(a->text().trimmed().isEmpty()) << a->objectName().toStdString();
+        // An open menu is a window of its own, named as its entry.
+        if (a->menu()) {
+            EXPECT_EQ(nameOf(a->menu()), a->text());
+        }
     }
     for (const char* name : {"inputfield", "callslist", "ListSel", "ListOfLogfiles"}) {
         SCOPED_TRACE(name);
@@ -120,8 +128,10 @@ TEST(Accessibility, EachResultAnnounced) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !said.empty(); }, 2000));
     QTest::qWait(700);
     EXPECT_EQ(said, (std::vector<std::string>{"Q1ABC: 2 QSO found, 1 confirmed"}));
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // The input box carries it too, read with the box.
     EXPECT_EQ(descriptionOf(h.input()), "Q1ABC: 2 QSO found, 1 confirmed");
+#endif
 
     said.clear();
     QTest::mouseClick(h.control("qslflag[1]"), Qt::LeftButton);  // its QSL is received already
@@ -134,7 +144,9 @@ TEST(Accessibility, EachResultAnnounced) {
     record();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("Saved: 1 QSL received stamped ", 0), 0u) << said[0];
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     EXPECT_EQ(descriptionOf(h.input()).toStdString(), said[0]);  // the last result spoken
+#endif
 
     said.clear();
     QTest::keyClick(h.window.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -156,6 +168,40 @@ TEST(Accessibility, EachResultAnnounced) {
     QAccessibleInterface* notification = accessible(h.window->announcer());
     EXPECT_EQ(notification->role(), QAccessible::Notification);
     EXPECT_EQ(notification->text(QAccessible::Name), "Screen cleared.");
+}
+
+// What the platform's bridge is handed for a result: the words in the form it speaks. An
+// announcement on newer Qt; before it, a notification named with them (which AT-SPI speaks as
+// it shows), on Windows also as a changed value (which UI Automation raises as its
+// notification event), and the words as the call box's description.
+TEST(Accessibility, ResultReachesThePlatformBridge) {
+    UiHarness h(testing::kThreeQsoLog);
+    h.show();
+    h.control("qslflag[3]")->setFocus();
+    testing::AccessibleEvents events;
+    QTest::keyClick(h.window.get(), Qt::Key_L, Qt::ControlModifier);
+
+    const QString words = "Screen cleared.";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    const std::vector<testing::AccessibleEvent> expected = {
+        {QAccessible::Announcement, "announcer", QAccessible::Notification, words}};
+#else
+    std::vector<testing::AccessibleEvent> expected = {
+        {QAccessible::DescriptionChanged, "inputfield", QAccessible::EditableText, words},
+        {QAccessible::NameChanged, "announcer", QAccessible::Notification, words}};
+#ifdef Q_OS_WIN
+    expected.push_back({QAccessible::ValueChanged, "announcer", QAccessible::Notification, words});
+#endif
+#endif
+    const std::vector<testing::AccessibleEvent> seen = events.carrying(words);
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].type, expected[i].type);
+        EXPECT_EQ(seen[i].object.toStdString(), expected[i].object.toStdString());
+        EXPECT_EQ(seen[i].role, expected[i].role);
+        EXPECT_EQ(seen[i].text.toStdString(), expected[i].text.toStdString());
+    }
 }
 
 // Every command on a key; Alt with a letter never types into the call box.
@@ -212,9 +258,7 @@ TEST(Accessibility, ShortcutsAct) {
 TEST(Accessibility, SecondaryWindowsReadAsDialogs) {
     UiHarness h(testing::kThreeQsoLog);
     h.show();
-    h.window->menuItem("Appl_Ident")->trigger();
-    h.window->menuItem("Remark")->trigger();
-    h.window->menuItem("ShowBackup")->trigger();
+    openSecondaryWindows(h);
     struct Case {
         const char* name;
         QWidget* window;
