@@ -87,9 +87,9 @@ std::vector<ControlBinding> MainControls::bindings() {
     PELMAR_CONTROL(DelBakFiles);
     PELMAR_CONTROL(UndoLastSave);
     for (int r = 0; r < kGridRows; ++r) {
-        PELMAR_ITEM(qslsflag, r);
+        PELMAR_ITEM(qslsflag, r).grid = GridPlace{r, QslColumn::Sent};
         PELMAR_ITEM(QSLS, r);
-        PELMAR_ITEM(qslflag, r);
+        PELMAR_ITEM(qslflag, r).grid = GridPlace{r, QslColumn::Received};
         PELMAR_ITEM(QSL, r);
         PELMAR_ITEM(qsodate, r);
         PELMAR_ITEM(qsotime, r);

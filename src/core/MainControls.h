@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +31,12 @@ enum class ListLayout {
     Batched,  // between other events: a list filled anew with up to some hundred thousand items
 };
 
+// Where a tick box stands in the grid: a screen reader names it from the QSO of its row.
+struct GridPlace {
+    int row = 0;
+    QslColumn column = QslColumn::Sent;
+};
+
 // A control of the window model, the name the window's design gives it ("qsodate[3]") and
 // what the view must know of it beyond its kind.
 struct ControlBinding {
@@ -38,6 +45,7 @@ struct ControlBinding {
     Member member;
     TextSource texts = TextSource::Log;
     ListLayout layout = ListLayout::AtOnce;
+    std::optional<GridPlace> grid = std::nullopt;  // the grid's tick boxes
 };
 
 // The controls of the main window `Pelmar` as plain data, in their design state. The view

@@ -7,6 +7,8 @@
 
 namespace pelmar {
 
+enum class QslColumn { Sent, Received };  // qslsflag, field 5; qslflag, field 6
+
 // Row r of the grid: the controls with index r of the nine row arrays.
 struct QsoRow {
     CheckBox& qslsflag;

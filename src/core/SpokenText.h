@@ -9,8 +9,6 @@ namespace pelmar {
 // The words a screen reader gives for what the main window shows, composed from the window
 // model so that they follow it like the captions do. Windows-1252 like the model's texts.
 
-enum class QslColumn { Sent, Received };  // qslsflag, field 5; qslflag, field 6
-
 // What the grid and its status labels show for the call last searched ("Q1ABC: 2 QSO found,
 // 1 confirmed", "Q1AB: call not in log"); empty while nothing is searched.
 std::string searchResultText(const MainControls& w);

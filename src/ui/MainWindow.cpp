@@ -130,7 +130,7 @@ void MainWindow::bindControls() {
                            view->setTextSource(b.texts);
                            labels_.push_back({model, view});
                        },
-                       [&](CheckBox* model) { bindCheckBox(name, *model); },
+                       [&](CheckBox* model) { bindCheckBox(b, *model); },
                        [&](TextBox* model) {
                            inputModel_ = model;
                            input_ = designControl<QLineEdit>(controls_, name);
@@ -150,13 +150,10 @@ void MainWindow::bindControls() {
     });
 }
 
-void MainWindow::bindCheckBox(const QString& name, CheckBox& model) {
-    auto* view = designControl<QCheckBox>(controls_, name);
+void MainWindow::bindCheckBox(const ControlBinding& binding, CheckBox& model) {
+    auto* view = designControl<QCheckBox>(controls_, QString::fromStdString(binding.name));
     checks_.push_back({&model, view});
-    for (int r = 0; r < kGridRows; ++r) {
-        if (&model == &ctx_.win.qslflag[r]) gridBoxes_.push_back({view, r, QslColumn::Received});
-        if (&model == &ctx_.win.qslsflag[r]) gridBoxes_.push_back({view, r, QslColumn::Sent});
-    }
+    if (binding.grid) gridBoxes_.push_back({view, *binding.grid});
     connect(view, &QCheckBox::clicked, this, [this, &model](bool checked) { handle([&] { model.click(checked); }); });
 }
 
@@ -538,8 +535,8 @@ void setDescriptionIfChanged(QWidget* w, const QString& description) {
 void MainWindow::refreshAccessible() {
     const MainControls& w = ctx_.win;
     for (const GridBox& b : gridBoxes_) {
-        setNameIfChanged(b.view, fromModel(gridBoxName(w, b.row, b.column)));
-        setDescriptionIfChanged(b.view, fromModel(gridBoxDescription(w, b.row, b.column)));
+        setNameIfChanged(b.view, fromModel(gridBoxName(w, b.place.row, b.place.column)));
+        setDescriptionIfChanged(b.view, fromModel(gridBoxDescription(w, b.place.row, b.place.column)));
     }
     if (w.announcement.said != spoken_) {
         spoken_ = w.announcement.said;

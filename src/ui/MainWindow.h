@@ -109,8 +109,7 @@ private:
     };
     struct GridBox {
         QWidget* view;
-        int row;
-        QslColumn column;
+        GridPlace place;
     };
 
     // Runs a handler as one event, then redraws.
@@ -119,7 +118,7 @@ private:
     void onTick(const std::function<void()>& procedure);
     // Binds every control of the model's table to the widget or menu item of its name.
     void bindControls();
-    void bindCheckBox(const QString& name, CheckBox& model);
+    void bindCheckBox(const ControlBinding& binding, CheckBox& model);
     void bindList(const ControlBinding& binding, SortedListBox& model);
     void buildMenus();
     void connectCommands();

@@ -47,6 +47,21 @@ TEST(ControlTable, EveryModelControlIsInTheDesign) {
     }
 }
 
+// Each tick box of the grid knows its row and column, by which a screen reader names it.
+TEST(ControlTable, GridTickBoxesBoundWithTheirPlace) {
+    MainControls model;
+    int boxes = 0;
+    for (const ControlBinding& b : model.bindings()) {
+        if (!b.grid) continue;
+        SCOPED_TRACE(b.name);
+        ++boxes;
+        ASSERT_TRUE(b.grid->row >= 0 && b.grid->row < kGridRows);
+        CheckBox* box = b.grid->column == QslColumn::Sent ? &model.qslsflag[b.grid->row] : &model.qslflag[b.grid->row];
+        EXPECT_EQ(std::get<CheckBox*>(b.member), box);
+    }
+    EXPECT_EQ(boxes, 2 * kGridRows);
+}
+
 // A name the design lacks, or a control of another kind, stops the program and says which.
 TEST(ControlTable, LookupOfAMissingControlFailsLoudly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
