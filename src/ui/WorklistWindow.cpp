@@ -177,6 +177,7 @@ void WorklistWindow::buildMenus() {
     menuBar()->setNativeMenuBar(false);
     cardsMenu_ = menuBar()->addMenu("&Cards");
     cardsMenu_->setObjectName("Cards");
+    cardsMenu_->setAccessibleName("Cards");  // the open menu's window, as a reader names it
     auto add = [this](const QString& name, const QString& text, const QKeySequence& key, auto slot) {
         QAction* a = cardsMenu_->addAction(text);
         a->setObjectName(name);

@@ -11,7 +11,10 @@
 #include "AccessibleEvents.h"
 #include "UiSupport.h"
 #include "ui/Announcer.h"
+#include "ui/AwardWindow.h"
 #include "ui/DesignWindow.h"
+#include "ui/LabelsWindow.h"
+#include "ui/WorklistWindow.h"
 
 namespace pelmar {
 namespace {
@@ -37,13 +40,23 @@ void openSecondaryWindows(UiHarness& h) {
     for (const char* item : {"Appl_Ident", "Remark", "ShowBackup"}) h.window->menuItem(item)->trigger();
 }
 
+// The worklist, the award window and the labels of the worklist's QSOs, each a window of
+// its own beside the main window.
+std::vector<QWidget*> openQslWindows(UiHarness& h) {
+    ui::WorklistWindow* worklist = h.window->openWorklist();
+    QWidget* awards = h.window->openAwards();
+    worklist->findChild<QAction*>("LabelsShown")->trigger();
+    return {worklist, awards, worklist->findChild<ui::LabelsWindow*>()};
+}
+
 // Every control that takes the focus, in every window, has a name a screen reader can say.
 TEST(Accessibility, EveryFocusableControlNamed) {
     UiHarness h(testing::kThreeQsoLog);
     h.show();
     openSecondaryWindows(h);
-    const std::vector<QWidget*> windows = {h.window.get(), h.window->backupFiles(), h.window->autorInfo(),
-                                           h.window->limits()};
+    std::vector<QWidget*> windows = {h.window.get(), h.window->backupFiles(), h.window->autorInfo(),
+                                     h.window->limits()};
+    for (QWidget* w : openQslWindows(h)) windows.push_back(w);
     for (QWidget* window : windows) {
         ASSERT_NE(window, nullptr);
         SCOPED_TRACE(window->objectName().toStdString());
@@ -55,16 +68,24 @@ TEST(Accessibility, EveryFocusableControlNamed) {
             EXPECT_FALSE(nameOf(w).trimmed().isEmpty());
         }
     }
-    // The menu bar's items too, but for the blank spacer, which the keys pass by.
-    for (QAction* a : h.window->menuBar()->actions()) {
-        if (a->objectName() == "dummy") {
-            EXPECT_FALSE(a->isEnabled());
-            continue;
-        }
-        EXPECT_FALSE(a->text().trimmed().isEmpty()) << a->objectName().toStdString();
-        // An open menu is a window of its own, named as its entry.
-        if (a->menu()) {
-            EXPECT_EQ(nameOf(a->menu()), a->text());
+    // The menu bars' items too, but for the main window's blank spacer, which the keys pass by.
+    std::vector<QMenuBar*> bars;
+    for (QWidget* window : windows) {
+        for (QMenuBar* bar : window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly)) bars.push_back(bar);
+    }
+    ASSERT_EQ(bars.size(), 2u);  // the main window's and the worklist's
+    for (QMenuBar* bar : bars) {
+        for (QAction* a : bar->actions()) {
+            if (a->objectName() == "dummy") {
+                EXPECT_FALSE(a->isEnabled());
+                continue;
+            }
+            SCOPED_TRACE(a->text().toStdString());
+            EXPECT_FALSE(a->text().trimmed().isEmpty());
+            // An open menu is a window of its own, named as its entry.
+            if (a->menu()) {
+                EXPECT_EQ(nameOf(a->menu()), QString(a->text()).remove('&'));
+            }
         }
     }
     for (const char* name : {"inputfield", "callslist", "ListSel", "ListOfLogfiles"}) {
