@@ -57,9 +57,10 @@ void cardRows(BenchLog& bench, std::vector<Row>& rows) {
          }},
         {[&] { bench.settle(); },
          [&] {
-             shell("awk -F';' '{ printf \"<CALL:%d>%s <QSO_DATE:8>%s <TIME_ON:4>%s <FREQ:%d>%s <MODE:%d>%s <EOR>\\n\", "
-                   "length($2), $2, substr($3, 1, 8), substr($3, 9, 4), length($7), $7, length($10), $10 }' " +
-                   shellQuoted(bench.log) + " > " + shellQuoted(awkAdif));
+             shell(
+                 "awk -F';' '{ printf \"<CALL:%d>%s <QSO_DATE:8>%s <TIME_ON:4>%s <FREQ:%d>%s <MODE:%d>%s <EOR>\\n\", "
+                 "length($2), $2, substr($3, 1, 8), substr($3, 9, 4), length($7), $7, length($10), $10 }' " +
+                 shellQuoted(bench.log) + " > " + shellQuoted(awkAdif));
          }},
     });
     rows.push_back({bench.label("ADIF export of the whole log"), exported[0], exported[1], std::nullopt,
