@@ -170,7 +170,8 @@ void SortedCalls::compact() {
         }
         last = &item;
     }
-    items_ = {};
+    // Not `items_ = {}`, which assigns an empty initializer list and keeps the memory.
+    Buffer<Item>().swap(items_);
     texts.shrink_to_fit();
     arena_ = std::move(texts);
     places_ = std::move(places);
