@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/SortedCallsBuilder.h"
 #include "platform/SortedListBox.h"
 
 namespace pelmar {
@@ -129,8 +130,8 @@ TEST(SortedListBox, MergedListsKeepByteOrder) {
     }
 }
 
-// A compacted list holds the same items in the same order, finds the same parts, and takes
-// new items as before.
+// A compact list, whether compacted whole or built in runs that are merged, holds the same
+// items in the same order, finds the same parts, and takes new items as before.
 TEST(SortedListBox, CompactedListKeepsItsItems) {
     const std::string huge = std::string(300, 'Q');
     struct Case {
@@ -143,27 +144,51 @@ TEST(SortedListBox, CompactedListKeepsItsItems) {
         {"longTexts", {huge, huge + "Z", huge, "Q", huge + "A"}},
         {"tricky", tricky(12, 30000)},
         {"sameFirstEightBytes", {"ABCDEFGHZ", "ABCDEFGH", "ABCDEFGHA", std::string("ABCDEFGH\0", 9), "ABCDEFGHA"}},
+        // Runs of the builder below hold the same call, which stands once in the result.
+        {"callsRepeatedAcrossRuns", {}},
     };
+    for (int i = 0; i < 20000; ++i) cases.back().texts.push_back("DL" + std::to_string(i * 7919 % 1009) + "ABC");
+    struct Build {
+        const char* name;
+        std::size_t runTexts;  // 0: one list compacted whole
+    };
+    const Build builds[] = {{"whole", 0}, {"runsOfOne", 1}, {"runsOfThree", 3}, {"runsOf4096", 4096}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> expected = c.texts;
         std::sort(expected.begin(), expected.end());
-        SortedListBox list;
-        for (const auto& t : c.texts) list.addItem(t);
-        list.compact();
-        EXPECT_TRUE(items(list) == expected);
-        for (const std::string& prefix : {std::string("Q"), std::string("ABCDEFGH"), std::string()}) {
-            SortedListBox part;
-            part.showItemsOf(list, prefix);
-            std::vector<std::string> begins;
-            for (const auto& t : expected) {
-                if (t.substr(0, prefix.size()) == prefix) begins.push_back(t);
+        for (const Build& build : builds) {
+            SCOPED_TRACE(build.name);
+            SortedCalls calls;
+            if (build.runTexts == 0) {
+                for (const auto& t : c.texts) calls.add(t);
+                calls.compact();
+            } else {
+                SortedCallsBuilder builder(build.runTexts);
+                for (const auto& t : c.texts) builder.add(t);
+                calls = builder.finish();
+                EXPECT_EQ(builder.finish().size(), 0u);  // empty once finished
             }
-            EXPECT_TRUE(items(part) == begins) << prefix;
+            SortedListBox list;
+            list.addItem("left from before");
+            list.setSelectedIndex(0);
+            list.replaceWith(std::move(calls));
+            EXPECT_EQ(list.selectedIndex(), -1);
+            EXPECT_TRUE(items(list) == expected);
+            for (const std::string& prefix : {std::string("Q"), std::string("ABCDEFGH"), std::string()}) {
+                SortedListBox part;
+                part.showItemsOf(list, prefix);
+                std::vector<std::string> begins;
+                for (const auto& t : expected) {
+                    if (t.substr(0, prefix.size()) == prefix) begins.push_back(t);
+                }
+                EXPECT_TRUE(items(part) == begins) << prefix;
+            }
+            list.addItem("Q1ABD");
+            std::vector<std::string> more = expected;
+            more.insert(std::upper_bound(more.begin(), more.end(), std::string("Q1ABD")), "Q1ABD");
+            EXPECT_TRUE(items(list) == more);
         }
-        list.addItem("Q1ABD");
-        expected.insert(std::upper_bound(expected.begin(), expected.end(), std::string("Q1ABD")), "Q1ABD");
-        EXPECT_TRUE(items(list) == expected);
     }
 }
 

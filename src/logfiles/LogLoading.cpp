@@ -13,6 +13,7 @@
 #include "logfiles/Undo.h"
 #include "logfiles/engine/OpenAnew.h"
 #include "platform/LineReader.h"
+#include "platform/SortedCallsBuilder.h"
 
 namespace pelmar {
 
@@ -56,46 +57,22 @@ void removeStalePartials(Context& ctx) {
     }
 }
 
-// Field 2 of each line into the calls list, up to `most` lines; counts every line.
+// Field 2 of each line for the calls list, up to `most` lines; counts every line.
 class CallsListFill : public LineSink {
 public:
-    CallsListFill(SortedListBox& list, std::uint64_t fileSize, std::int32_t most)
-        : list_(list), fileSize_(fileSize), most_(static_cast<std::uint64_t>(std::max(most, 0))) {}
+    explicit CallsListFill(std::int32_t most) : most_(static_cast<std::uint64_t>(std::max(most, 0))) {}
 
     void line(std::string_view text) override {
         if (++lines_ > most_) return;
-        bytes_ += text.size() + 2;
-        if (auto call = fieldOf(text, 2)) {
-            list_.addItem(*call);
-            callBytes_ += call->size();
-        }
-        if (lines_ == kSample) sizeForTheFile();
+        if (auto call = fieldOf(text, 2)) calls_.add(*call);
     }
     std::uint64_t lines() const { return lines_; }
+    SortedCalls finish() { return calls_.finish(); }
 
 private:
-    static constexpr std::uint64_t kSample = 4096;
-
-    // The list sized for the whole file from its first lines, with a tenth to spare, so that
-    // it does not grow step by step, each step a copy of all it holds. Room not used is never
-    // touched, so it costs no memory.
-    void sizeForTheFile() {
-        if (fileSize_ <= bytes_) return;
-        const double scale = 1.1 * static_cast<double>(fileSize_) / static_cast<double>(bytes_);
-        // A line that has a call holds at least ";;" and its end.
-        const std::uint64_t linesWithCalls = fileSize_ / 3 + 1;
-        const double mostItems = std::min(static_cast<double>(linesWithCalls), static_cast<double>(most_));
-        const double items = std::min(static_cast<double>(list_.count()) * scale, mostItems);
-        const double arena = std::min(static_cast<double>(callBytes_) * scale, static_cast<double>(fileSize_));
-        list_.reserve(static_cast<std::size_t>(items), static_cast<std::size_t>(arena));
-    }
-
-    SortedListBox& list_;
-    std::uint64_t fileSize_;
     std::uint64_t most_;
     std::uint64_t lines_ = 0;
-    std::uint64_t bytes_ = 0;
-    std::uint64_t callBytes_ = 0;
+    SortedCallsBuilder calls_;
 };
 
 fs::path backupPath(const Context& ctx, const std::string& name) {
@@ -174,7 +151,6 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     const fs::path log = ctx.logPath();
     std::string reason;
     const FileStatus before = ctx.files.status(log);
-    const std::uint64_t size = before.size;
     auto input = ctx.files.openRead(log, &reason);
     if (!input) {
         // A file that is not there gets no backup.
@@ -196,7 +172,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     } else {
         out = openAnew(ctx.files, log, partial, &writeReason);
     }
-    CallsListFill fill(ctx.win.callslist, size, mostLines);
+    CallsListFill fill(mostLines);
     // The backup is written on a thread of its own while the calls are cut and sorted here.
     std::optional<BlockWriter> writer;
     if (out) writer.emplace(*out, true);
@@ -204,8 +180,8 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
                                  : copyLines(*input, nullptr, LineReader::kBlockSize, &fill);
     const std::string readReason = copy.readFailed ? input->error() : std::string();
     input.reset();
-    // Sorted in one go, while the backup's last blocks are written, and kept in less memory.
-    ctx.win.callslist.compact();
+    // The sorted runs merged while the backup's last blocks are written.
+    ctx.win.callslist.replaceWith(fill.finish());
     bool backedUp = false;
     if (out) {
         const bool written = writer->finish();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/CallKey.h"
+
 namespace pelmar {
 
 namespace {
@@ -17,40 +19,19 @@ constexpr std::uint64_t kLongText = (1u << 24) - 1;
 // Below this many items a comparison sort is as fast and needs no counters.
 constexpr std::size_t kRadixFrom = 4096;
 
-// Loads of whole words, not a byte at a time: a poll may add a hundred thousand items, most
-// of them calls of four to seven bytes. A shorter text is read in two loads that overlap,
-// and the key is padded with zeros.
-std::uint64_t prefixKey(std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    if constexpr (std::endian::native != std::endian::little) {
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, p, std::min<std::size_t>(n, 8));
-        std::uint64_t key = 0;
-        for (int i = 0; i < 8; ++i) key |= std::uint64_t{bytes[i]} << (56 - 8 * i);
-        return key;
+// Puts a text into the compact form's arena, its length before it; false when the places' four
+// bytes would not reach it.
+bool appendCompact(std::string& texts, std::string_view text) {
+    if (texts.size() + text.size() + 9 >= (std::uint64_t{1} << 32)) return false;
+    if (text.size() < 255) {
+        texts += static_cast<char>(text.size());
+    } else {
+        const std::uint64_t n = text.size();
+        texts += static_cast<char>(255);
+        texts.append(reinterpret_cast<const char*>(&n), sizeof n);
     }
-    std::uint64_t word = 0;  // the first bytes, the first of them lowest
-    if (n >= 8) {
-        std::memcpy(&word, p, 8);
-    } else if (n >= 4) {
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + n - 4, 4);
-        word = low | std::uint64_t{high} << (8 * (n - 4));
-    } else if (n > 0) {
-        const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-        word = byte(0) | byte(n / 2) | byte(n - 1);
-    }
-    return __builtin_bswap64(word);
-}
-
-// The order of two texts whose first eight bytes are equal.
-bool textBefore(std::string_view x, std::string_view y) {
-    // One text of at most eight bytes begins the other.
-    if (x.size() <= 8 || y.size() <= 8) return x.size() < y.size();
-    return x.substr(8) < y.substr(8);
+    texts += text;
+    return true;
 }
 
 // Sorts items by their 64-bit keys least significant digit first, sixteen bits a digit,
@@ -154,17 +135,8 @@ void SortedCalls::compact() {
         const bool same = last && last->key == item.key && (last->place & kLongText) == length &&
                           (length <= 8 || text(*last) == text(item));
         if (!same) {
-            const std::string_view t = text(item);
-            if (texts.size() >= (std::uint64_t{1} << 32) - t.size() - 9) return;  // the places' four bytes would not do
             places.push_back(static_cast<std::uint32_t>(texts.size()));
-            if (t.size() < 255) {
-                texts += static_cast<char>(t.size());
-            } else {
-                const std::uint64_t n = t.size();
-                texts += static_cast<char>(255);
-                texts.append(reinterpret_cast<const char*>(&n), sizeof n);
-            }
-            texts += t;
+            if (!appendCompact(texts, text(item))) return;
         } else {
             places.push_back(places.back());
         }
@@ -176,6 +148,84 @@ void SortedCalls::compact() {
     arena_ = std::move(texts);
     places_ = std::move(places);
     compact_ = true;
+}
+
+void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists) {
+    for (const SortedCalls& list : lists) {
+        if (!list.compact_) {
+            replaceWithMerged(lists);  // one too big for the compact form
+            return;
+        }
+    }
+    clear();
+    // Each list's next text, the number of places after it that hold the same, and its key.
+    struct Cursor {
+        std::size_t at = 0;
+        std::size_t same = 0;
+        std::uint64_t key = 0;
+    };
+    std::vector<Cursor> cursors(lists.size());
+    auto load = [&](std::size_t k) {
+        Cursor& c = cursors[k];
+        const SortedCalls& list = lists[k];
+        if (c.at >= list.size()) return;
+        c.same = 1;
+        while (c.at + c.same < list.size() && list.places_[c.at + c.same] == list.places_[c.at]) ++c.same;
+        c.key = prefixKey(list[c.at]);
+    };
+    auto before = [&](std::size_t x, std::size_t y) {
+        const Cursor& a = cursors[x];
+        const Cursor& b = cursors[y];
+        if (a.key != b.key) return a.key < b.key;
+        return textBefore(lists[x][a.at], lists[y][b.at]);
+    };
+    std::size_t leaves = 1;
+    while (leaves < lists.size()) leaves *= 2;
+    auto done = [&](std::size_t k) { return k >= lists.size() || cursors[k].at >= lists[k].size(); };
+    auto winner = [&](std::size_t x, std::size_t y) {
+        if (done(y)) return x;
+        if (done(x)) return y;
+        return before(y, x) ? y : x;
+    };
+    // A tournament over the lists' next texts, as in replaceWithMerged.
+    std::vector<std::size_t> tree(2 * leaves);
+    for (std::size_t k = 0; k < lists.size(); ++k) load(k);
+    for (std::size_t k = 0; k < leaves; ++k) tree[leaves + k] = k;
+    for (std::size_t i = leaves - 1; i > 0; --i) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
+    std::size_t texts = 0;
+    std::size_t bytes = 0;
+    for (const SortedCalls& list : lists) texts += list.size(), bytes += list.arena_.size();
+    // Room never written to costs no memory: the texts shared by lists take less.
+    std::string merged;
+    merged.reserve(bytes);
+    std::vector<std::uint32_t> places;
+    places.reserve(texts);
+    std::string_view last;  // the text `place` holds
+    std::uint32_t place = 0;
+    for (;;) {
+        const std::size_t best = leaves > 1 ? tree[1] : 0;
+        if (done(best)) break;
+        Cursor& c = cursors[best];
+        const std::string_view text = lists[best][c.at];
+        if (places.empty() || text != last) {
+            place = static_cast<std::uint32_t>(merged.size());
+            if (!appendCompact(merged, text)) {
+                replaceWithMerged(lists);  // too big for the compact form
+                return;
+            }
+            last = std::string_view(merged).substr(merged.size() - text.size());
+        }
+        places.insert(places.end(), c.same, place);
+        c.at += c.same;
+        load(best);
+        for (std::size_t i = (leaves + best) / 2; i > 0; i /= 2) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
+    }
+    merged.shrink_to_fit();
+    arena_ = std::move(merged);
+    places_ = std::move(places);
+    compact_ = true;
+    sorted_ = true;
+    for (SortedCalls& list : lists) list.clear();
 }
 
 void SortedCalls::expand() {

@@ -38,6 +38,11 @@ public:
     // 4 GiB or more.
     void compact();
 
+    // Replaces the texts by those of the compact lists, merged, each text once as compact()
+    // keeps it; the lists are left empty. Where a list is not compact, or the texts take
+    // 4 GiB or more, they are merged as by replaceWithMerged instead.
+    void mergeCompact(std::vector<SortedCalls>& lists);
+
     // Where the texts that begin with `prefix` stand: [first, second). Only once sorted.
     std::pair<std::size_t, std::size_t> rangeBeginningWith(std::string_view prefix) const;
 

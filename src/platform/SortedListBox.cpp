@@ -52,6 +52,13 @@ void SortedListBox::replaceWithMerged(std::vector<SortedCalls>& lists, int threa
     itemsChanged();
 }
 
+void SortedListBox::replaceWith(SortedCalls calls) {
+    own(false) = std::move(calls);
+    shown_ = calls_->size();
+    selected_ = -1;
+    itemsChanged();
+}
+
 void SortedListBox::showItemsOf(const SortedListBox& other, std::string_view prefix) {
     other.calls_->sort();
     const auto [first, end] = other.calls_->rangeBeginningWith(prefix);
@@ -61,10 +68,6 @@ void SortedListBox::showItemsOf(const SortedListBox& other, std::string_view pre
     calls_ = other.calls_;
     selected_ = -1;
     itemsChanged();
-}
-
-void SortedListBox::compact() {
-    if (calls_.use_count() == 1 && first_ == 0) calls_->compact();
 }
 
 std::string_view SortedListBox::item(int index) const {

@@ -30,15 +30,13 @@ public:
     // Replaces the items by those of the lists, which it leaves empty, merged by up to
     // `threads` threads (see SortedCalls). As clearKeepingMemory() for the selection.
     void replaceWithMerged(std::vector<SortedCalls>& lists, int threads = 1);
+    // Replaces the items by `calls`. As clearKeepingMemory() for the selection.
+    void replaceWith(SortedCalls calls);
 
     // Shows the items of `other` that begin with `prefix` instead of its own, in order, without
     // a copy: the two lists share other's memory, and what this one shows stays as it is
     // when `other` changes later. As clearKeepingMemory() for the selection.
     void showItemsOf(const SortedListBox& other, std::string_view prefix);
-
-    // Sorts the items and keeps them in less memory (see SortedCalls::compact); nothing while
-    // another list shows a part of them.
-    void compact();
 
     int count() const { return static_cast<int>(shown_); }
     std::string_view item(int index) const;
