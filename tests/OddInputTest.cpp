@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 
@@ -339,7 +340,9 @@ TEST(OddBackupFolder, ReportedAndTheSessionGoesOn) {
 // Something else than a plain file where Pelmar expects one of its files: opening a pipe
 // would wait for a writer or reader for ever, /dev/zero never ends, and emptying a file
 // Pelmar writes anew must never empty the log through a link. Each is refused and reported,
-// and the log keeps its bytes. A Windows folder holds no pipe and no device, only links.
+// and the log keeps its bytes. A hard link to the log gives the log a second name, which
+// keeps it from being written at all. A Windows folder holds no pipe and no device, only
+// links.
 TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
     enum class Kind { Pipe, LinkToEndlessDevice, LinkToTheLog, HardLinkToTheLog, LogLinksToIt, LinkOut, HardLinkOut };
     struct Case {
@@ -361,9 +364,9 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         {"tempIsAPipe", "temp.dat", Kind::Pipe, true, false},
         {"pendingSaveRecordIsAPipe", "temp.dat.pending", Kind::Pipe, true, false},
 #endif
-        {"markerIsAHardLinkToTheLog", "PelmarBackup/sysdat.dat", Kind::HardLinkToTheLog, true, true},
+        {"markerIsAHardLinkToTheLog", "PelmarBackup/sysdat.dat", Kind::HardLinkToTheLog, true, false},
         {"backupIsALinkToTheLog", backup, Kind::LinkToTheLog, true, true},
-        {"backupIsAHardLinkToTheLog", backup, Kind::HardLinkToTheLog, true, true},
+        {"backupIsAHardLinkToTheLog", backup, Kind::HardLinkToTheLog, true, false},
         {"tempIsALinkToTheLog", "temp.dat", Kind::LinkToTheLog, true, false},
         {"tempIsAHardLinkToTheLog", "temp.dat", Kind::HardLinkToTheLog, true, false},
         {"logIsALinkToTheMarker", "PelmarBackup/sysdat.dat", Kind::LogLinksToIt, true, true},
@@ -372,7 +375,7 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
         // The journal is appended to, not emptied: through a link it would still cut the
         // other file to its last line end and write into it.
         {"journalIsALinkToTheLog", journal, Kind::LinkToTheLog, true, true},
-        {"journalIsAHardLinkToTheLog", journal, Kind::HardLinkToTheLog, true, true},
+        {"journalIsAHardLinkToTheLog", journal, Kind::HardLinkToTheLog, true, false},
         {"journalIsALinkOutOfTheFolder", journal, Kind::LinkOut, true, true},
         {"journalIsAHardLinkOutOfTheFolder", journal, Kind::HardLinkOut, true, true},
     };
@@ -420,7 +423,12 @@ TEST(OddFiles, NoPipeDeviceOrLinkIsReadOrEmptied) {
 
         const auto shown = texts(h.messages);
         ASSERT_FALSE(shown.empty());
-        EXPECT_NE(shown[0].find(displayPath(odd)), std::string::npos) << shown[0];
+        auto named = [&](const std::filesystem::path& path) {
+            return std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
+                return text.find(displayPath(path)) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(named(odd) || (c.kind == Kind::HardLinkToTheLog && named(h.path("MixW2.log")))) << shown[0];
         if (c.path != "MixW2.log") {
             EXPECT_EQ(readFile(h.path("MixW2.log")), c.saved ? saved : log);
         }

@@ -214,6 +214,108 @@ TEST(Undo, SavesAreUndoneInTurn) {
     EXPECT_EQ(readFile(f.log()), logs[0]);
 }
 
+// What the operator reads when an undo cannot be done as asked: what happened, in the
+// undo's own words, what to do, and the system's reason last.
+TEST(Undo, MessagesSayWhatHappenedAndWhatToDo) {
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(SaveFixture&)> before;       // after the save, before the undo
+        std::function<Texts(const SaveFixture&)> says;  // in the last message, in this order
+        bool logUndone;
+    };
+    const std::vector<Case> cases = {
+        {"anotherWindowSaves", [](SaveFixture& f) { f.files.lockedBy = "4242"; },
+         [](const SaveFixture&) {
+             return Texts{"process 4242", "Nothing was undone; please try Undo Last Save again in a moment."};
+         },
+         false},
+        {"logCannotBeWritten", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; },
+         [](const SaveFixture& f) {
+             return Texts{"Cannot write the log file", displayPath(f.log()), "Nothing was undone",
+                          "try Undo Last Save again", ScriptedFiles::reasonOf(EACCES)};
+         },
+         false},
+        {"journalIsAFolder",
+         [](SaveFixture& f) {
+             std::filesystem::remove(journalOf(f));
+             std::filesystem::create_directory(journalOf(f));
+         },
+         [](const SaveFixture& f) {
+             return Texts{"Cannot read the undo journal", displayPath(journalOf(f)), "It is a folder, not a file",
+                          "Move the folder away"};
+         },
+         false},
+        {"undoneNotFlushed", [](SaveFixture& f) { f.files.failSync[journalOf(f)] = EIO; },
+         [](const SaveFixture& f) {
+             return Texts{"Cannot write the undo journal", displayPath(journalOf(f)), "were taken out",
+                          "could not be flushed", ScriptedFiles::reasonOf(EIO)};
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        const std::string log = crlf({qso(1), qso(2)});
+        f.writeLog(log);
+        f.show(0, 2, true, false);
+        Save_QSL_Marks(f.ctx);
+        ASSERT_TRUE(f.messages.shown.empty());
+        c.before(f);
+        showUndoState(f.ctx);
+        EXPECT_TRUE(f.ctx.win.UndoLastSave.enabled);  // also when the journal cannot be read: it says why
+        undoLastSave(f.ctx);
+        ASSERT_FALSE(f.messages.shown.empty());
+        const std::string& text = f.messages.shown.back().text;
+        EXPECT_EQ(text.find("saved"), std::string::npos) << text;
+        std::size_t at = 0;
+        for (const std::string& part : c.says(f)) {
+            const std::size_t found = text.find(part, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << part << "\" not in order in:\n" << text;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        EXPECT_EQ(readFile(f.log()) == log, c.logUndone);
+    }
+}
+
+// A journal whose flush failed holds the record all the same: the save says that it may be
+// lost only if the computer stops, and the undo works.
+TEST(Undo, SaveWhoseRecordWasNotFlushedIsUndone) {
+    SaveFixture f;
+    const std::string log = crlf({qso(1), qso(2)});
+    f.writeLog(log);
+    f.show(0, 2, true, false);
+    f.files.failSync[journalOf(f)] = EIO;
+    Save_QSL_Marks(f.ctx);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    const std::string& text = f.messages.shown[0].text;
+    EXPECT_NE(text.find("noted in the undo journal, but the journal could not be flushed"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\n" + ScriptedFiles::reasonOf(EIO))) << text;
+    f.files.failSync.clear();
+    f.messages.shown.clear();
+    undoLastSave(f.ctx);
+    EXPECT_EQ(readFile(f.log()), log);
+}
+
+// A log put back from a copy older than the save no longer holds its stamps: the question
+// says so instead of offering to take them out.
+TEST(Undo, StampsGoneAlreadyAreSaidSo) {
+    SaveFixture f;
+    const std::string log = crlf({qso(1), qso(2)});
+    f.writeLog(log);
+    f.show(0, 2, true, false);
+    Save_QSL_Marks(f.ctx);
+    f.writeLog(log);
+    undoLastSave(f.ctx);
+    ASSERT_EQ(f.messages.shown.size(), 1u);
+    const std::string& question = f.messages.shown[0].text;
+    EXPECT_EQ(question.find("are taken out"), std::string::npos) << question;
+    EXPECT_NE(question.find("no longer in the log file"), std::string::npos) << question;
+    EXPECT_NE(question.find("K2"), std::string::npos) << question;
+    EXPECT_EQ(readFile(f.log()), log);
+    EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
+}
+
 // Each log has its own journal: another log shows its own undo state.
 TEST(Undo, EachLogHasItsOwnJournal) {
     SaveFixture f;
@@ -264,8 +366,8 @@ TEST(UndoJournal, CutAtEveryByteReadsTheWholeRecords) {
         std::filesystem::create_directories(journalOf(f).parent_path());
         writeFile(journalOf(f), text.substr(0, n));
         std::string reason;
-        ASSERT_TRUE(
-            recordSave(f.files, f.folder.path(), "MixW2.log", {}, {{9, 6, kStamp, qso(9, "", kStamp)}}, &reason))
+        ASSERT_EQ(recordSave(f.files, f.folder.path(), "MixW2.log", {}, {{9, 6, kStamp, qso(9, "", kStamp)}}, &reason),
+                  JournalWrite::Written)
             << reason;
         Journal after;
         ASSERT_TRUE(readJournal(f.files, journalOf(f), after, &reason));

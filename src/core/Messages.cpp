@@ -18,26 +18,61 @@ std::string tooManyLinesText(std::int64_t most, const std::string& logPath) {
            " lines are listed and searched; the backup copy holds them all.\n" + logPath;
 }
 
-std::string lineChangedText(std::int64_t line, const std::string& logPath) {
+namespace {
+
+std::string_view again(Rewrite what) {
+    return what == Rewrite::Save ? "please save again" : "please try Undo Last Save again";
+}
+
+std::string_view nothing(Rewrite what) { return what == Rewrite::Save ? "Nothing was saved" : "Nothing was undone"; }
+
+}  // namespace
+
+std::string lineChangedText(std::int64_t line, const std::string& logPath, Rewrite what) {
+    if (what == Rewrite::Undo) {
+        return "The log file changed while Pelmar took the stamps back: line " + std::to_string(line) +
+               " no longer holds the text the save left. Nothing was undone; please try Undo Last Save again.\n" +
+               logPath;
+    }
     return "The log file has changed since its QSOs were shown: line " + std::to_string(line) +
            " no longer holds the QSO of the grid. Nothing was saved; please search the call again.\n" + logPath;
 }
 
-std::string logKeptChangingText(const std::string& logPath, std::string_view how) {
-    std::string text = "The log file kept changing while Pelmar saved it";
+std::string logKeptChangingText(const std::string& logPath, std::string_view how, Rewrite what) {
+    std::string text = what == Rewrite::Save ? "The log file kept changing while Pelmar saved it"
+                                             : "The log file kept changing while Pelmar took the stamps back";
     if (!how.empty()) text += " (" + std::string(how) + ")";
-    return text + "; nothing was saved. Please save again.\n" + logPath;
+    return text + ". " + std::string(nothing(what)) + "; " + std::string(again(what)) + ".\n" + logPath;
 }
 
-std::string editRefusedText(std::int64_t line) {
+std::string editRefusedText(std::int64_t line, Rewrite what) {
     return "Pelmar does not make this change to line " + std::to_string(line) +
-           " of the log file: it would split the line. Nothing was saved.";
+           " of the log file: it would split the " + "line. " + std::string(nothing(what)) + ".";
+}
+
+std::string logLeftAsItWasText(Rewrite what) {
+    return "\nThe log file was left as it was. " + std::string(nothing(what)) + "; " + std::string(again(what)) +
+           " once that is put right.";
+}
+
+std::string nothingDoneText(Rewrite what) { return "\n" + std::string(nothing(what)) + "."; }
+
+std::string reasonLine(const std::string& reason) { return reason.empty() ? std::string() : "\n" + reason; }
+
+std::string logIsAFolderText(const std::string& logPath) {
+    return "The log file " + logPath + " is a folder, not a file.";
 }
 
 std::string hostKeptAppendingText(const std::string& logPath) {
     return "Another program appended to the log file all the time while Pelmar took the freed bytes off its "
            "end.\n" +
            logPath;
+}
+
+std::string settingsLinkedText(const std::string& settingsPath) {
+    return "Pelmar cannot remember the folder you chose: its settings file is a link to another file, which Pelmar "
+           "does not write through. Remove the link, and the next choice is remembered.\n" +
+           settingsPath;
 }
 
 std::string undoAskText(const std::string& when) { return "Undo the save of " + when + "?"; }
@@ -52,15 +87,17 @@ std::string undoLineChangedText(std::int64_t line) {
     return "line " + std::to_string(line) + " no longer holds the text the save left";
 }
 
-std::string logDisturbedText(const std::string& logPath, std::string_view how) {
-    return "While Pelmar wrote the log file, " + std::string(how) +
-           ". The stamps may not all have landed; please check the log file.\n" + logPath;
+std::string logDisturbedText(const std::string& logPath, std::string_view how, Rewrite what) {
+    return "While Pelmar wrote the log file, " + std::string(how) + ". " +
+           (what == Rewrite::Save ? "The stamps may not all have landed"
+                                  : "The stamps may not all have been taken out") +
+           "; please check the log file. Pelmar looks at it again at its next start.\n" + logPath;
 }
 
-std::string saveBusyText(const std::string& holder) {
+std::string saveBusyText(const std::string& holder, Rewrite what) {
     std::string text = "Another Pelmar window saves the log of this folder just now";
     if (!holder.empty()) text += " (process " + holder + ")";
-    return text + ". Nothing was saved; please save again in a moment.";
+    return text + ". " + std::string(nothing(what)) + "; " + std::string(again(what)) + " in a moment.";
 }
 
 std::string logNotCompleteNote(const std::string& tempPath) {
@@ -68,9 +105,13 @@ std::string logNotCompleteNote(const std::string& tempPath) {
            "; Pelmar finishes the log from it at its next start.";
 }
 
-std::string markerUnreadableText(const std::string& reason) { return "The marker file cannot be read: " + reason; }
+std::string markerUnreadableText(const std::string& markerPath) {
+    return "The marker file " + markerPath + " cannot be read.";
+}
 
-std::string markerNotRemovedText(const std::string& reason) { return "The marker file cannot be removed: " + reason; }
+std::string markerNotRemovedText(const std::string& markerPath) {
+    return "The marker file " + markerPath + " cannot be removed.";
+}
 
 std::string tempNotTheSaveText(const std::string& tempPath) {
     return tempPath + " no longer holds the text of that save.";
@@ -78,7 +119,9 @@ std::string tempNotTheSaveText(const std::string& tempPath) {
 
 std::string logMissingText(const std::string& logPath) { return "The log file " + logPath + " is missing."; }
 
-std::string filesUnreadableText(const std::string& reason) { return "The files cannot be read: " + reason; }
+std::string filesUnreadableText(const std::string& path) {
+    return "The file " + path + " cannot be read to finish the save.";
+}
 
 std::string filesNotComparableText(const std::string& tempPath) {
     return "The log file and " + tempPath + " cannot be compared.";

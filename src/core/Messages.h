@@ -49,31 +49,47 @@ std::string tooManyLinesText(std::int64_t most, const std::string& logPath);
 // The text of a failure message: what failed, the file's native path and the reason.
 std::string failureText(std::string_view what, const std::string& path, const std::string& reason);
 
-// The save's texts; paths are native paths.
-std::string lineChangedText(std::int64_t line, const std::string& logPath);
+// The save's texts; paths are native paths. A rewrite of the log is a save of stamps or the
+// undo of one, and its texts say which.
+enum class Rewrite { Save, Undo };
+std::string lineChangedText(std::int64_t line, const std::string& logPath, Rewrite what);
 // How another program changed the log while Pelmar saved it, for the two texts below.
 inline constexpr std::string_view kLogWasReplaced = "it was replaced by another file";
 inline constexpr std::string_view kLogWasCutShort = "it was cut short";
 inline constexpr std::string_view kLogWasRewritten = "another program wrote into it";
-std::string logKeptChangingText(const std::string& logPath, std::string_view how);
-std::string editRefusedText(std::int64_t line);
-std::string logDisturbedText(const std::string& logPath, std::string_view how);
+std::string logKeptChangingText(const std::string& logPath, std::string_view how, Rewrite what);
+std::string editRefusedText(std::int64_t line, Rewrite what);
+std::string logDisturbedText(const std::string& logPath, std::string_view how, Rewrite what);
 std::string hostKeptAppendingText(const std::string& logPath);
 // Another window's save holds the folder; holder is its process id, perhaps empty.
-std::string saveBusyText(const std::string& holder);
-inline constexpr std::string_view kLogLeftAsItWas = "\nThe log file was left as it was; nothing was saved.";
+std::string saveBusyText(const std::string& holder, Rewrite what);
+// After a failure that left the log as it was.
+std::string logLeftAsItWasText(Rewrite what);
 std::string logNotCompleteNote(const std::string& tempPath);
-inline constexpr std::string_view kNothingWasSaved = "\nNothing was saved.";
+// After a failure before the log was touched.
+std::string nothingDoneText(Rewrite what);
+// The system's reason, last in a message.
+std::string reasonLine(const std::string& reason);
+std::string logIsAFolderText(const std::string& logPath);
+
+// The view's settings file is a link: Qt would write into whatever it leads to.
+std::string settingsLinkedText(const std::string& settingsPath);
 
 // The undo journal and "Undo Last Save".
 inline constexpr std::string_view kCannotReadJournal = "Cannot read the undo journal";
 inline constexpr std::string_view kCannotWriteJournal = "Cannot write the undo journal";
 inline constexpr std::string_view kSaveNotInJournal =
-    "\nThe stamps were saved, but Undo Last Save cannot take them back.";
+    "\nThe stamps were saved, but their record could not be written: Undo Last Save cannot take them back.";
+inline constexpr std::string_view kJournalNotFlushed =
+    "\nThe stamps were saved and noted in the undo journal, but the journal could not be flushed to the disk: "
+    "should the computer stop before the system writes it, Undo Last Save cannot take them back.";
 inline constexpr std::string_view kUndoTitle = "Undo Last Save";
 inline constexpr std::string_view kNothingToUndo = "There is no save of this log file to undo.";
 std::string undoAskText(const std::string& when);
 inline constexpr std::string_view kUndoTakesOut = "\n\nThese stamps are taken out of the log file again:";
+inline constexpr std::string_view kUndoGoneAlready =
+    "\n\nThese are no longer in the log file (it was replaced by an older copy, or an undo cut short was "
+    "finished at a start); Yes notes them as taken back:";
 inline constexpr std::string_view kUndoCannot = "\n\nThese cannot be undone and stay as they are:";
 inline constexpr std::string_view kUndoNothingLeft =
     "\n\nNothing is left to take out. Yes marks the save as undone, so that the save before it can be undone next.";
@@ -83,9 +99,13 @@ std::string undoNoLineText(std::int64_t line);
 std::string undoLineChangedText(std::int64_t line);
 inline constexpr std::string_view kUndoChangedMeanwhile =
     "The log file or its undo journal changed while the question was open. Nothing was undone.";
-inline constexpr std::string_view kNothingWasUndone = "\nNothing was undone.";
+inline constexpr std::string_view kUndoNotFlushed =
+    "\nThe stamps were taken out of the log file and that was noted in the undo journal, but the journal could not "
+    "be flushed to the disk: should the computer stop before the system writes it, the next Undo Last Save offers "
+    "the same save again, finds the stamps gone and only notes that.";
 inline constexpr std::string_view kUndoNotInJournal =
-    "\nThe stamps were taken out of the log file; the next Undo Last Save only notes that.";
+    "\nThe stamps were taken out of the log file, but that could not be noted in the undo journal: the next Undo "
+    "Last Save offers the same save again, finds the stamps gone and only notes that.";
 
 // The worklist.
 inline constexpr std::string_view kWorklistTitle = "Worklist";
@@ -102,12 +122,12 @@ std::string worklistLineChangedText(std::int64_t line, const std::string& logPat
 
 // The finishing of a save that was cut short: why it could not be finished, and the message
 // around that problem.
-std::string markerUnreadableText(const std::string& reason);
+std::string markerUnreadableText(const std::string& markerPath);
 inline constexpr std::string_view kMarkerDamaged = "The marker file is damaged.";
-std::string markerNotRemovedText(const std::string& reason);
+std::string markerNotRemovedText(const std::string& markerPath);
 std::string tempNotTheSaveText(const std::string& tempPath);
 std::string logMissingText(const std::string& logPath);
-std::string filesUnreadableText(const std::string& reason);
+std::string filesUnreadableText(const std::string& path);
 std::string filesNotComparableText(const std::string& tempPath);
 std::string logChangedSinceText(const std::string& logPath);
 std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath);

@@ -166,9 +166,11 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     const fs::path target = backupPath(ctx, s.backupname.substr(1));
     const fs::path partial = backupPath(ctx, s.backupname.substr(1) + std::string(kPartial));
     std::string writeReason;
+    fs::path notWritten = partial;  // the file a failure names
     std::unique_ptr<OutputFile> out;
     if (!savePending && sameFile(ctx.files.status(target), ctx.files.status(log))) {
         writeReason = kIsTheLog;
+        notWritten = target;
     } else {
         out = openAnew(ctx.files, log, partial, &writeReason);
     }
@@ -187,7 +189,10 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
         const bool written = writer->finish();
         const bool closed = out->close();  // also after a failure, so that it can be removed
         if (!written || !closed) writeReason = out->error();
-        backedUp = !copy.readFailed && writeReason.empty() && nameBackup(ctx, partial, savePending, &writeReason);
+        if (!copy.readFailed && writeReason.empty()) {
+            backedUp = nameBackup(ctx, partial, savePending, &writeReason);
+            if (!backedUp) notWritten = target;  // the copy was whole; it could not take its name
+        }
         // A copy that is not complete must not fill the disk.
         if (!backedUp) ctx.files.removeFile(partial, nullptr);
     }
@@ -207,7 +212,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
         ctx.messages.information(tooManyLinesText(mostLines, displayPath(log)), kErrorTitle);
     }
     if (!backedUp) {
-        ctx.messages.information(failureText(kCannotWriteBackup, displayPath(target), writeReason), kErrorTitle);
+        ctx.messages.information(failureText(kCannotWriteBackup, displayPath(notWritten), writeReason), kErrorTitle);
     }
     warnWhenNotWritable(ctx, log);
 }

@@ -56,25 +56,27 @@ std::string_view changeText(LogChange change) {
     return {};
 }
 
-std::string problemText(const SaveFailure& f) {
+// What went wrong, in words; the system's reason, where there is one, goes last in the message.
+std::string problemText(const SaveFailure& f, Rewrite what) {
     const std::string path = displayPath(f.path);
+    auto named = [&](std::string_view failed) { return std::string(failed) + "\n" + path; };
     switch (f.what) {
         case SaveProblem::None: return {};
-        case SaveProblem::CannotReadLog: return failureText(kCannotReadLog, path, f.reason);
-        case SaveProblem::CannotWriteLog: return failureText(kCannotWriteLog, path, f.reason);
-        case SaveProblem::CannotReadFile: return failureText(kCannotReadFile, path, f.reason);
-        case SaveProblem::CannotWriteFile: return failureText(kCannotWriteFile, path, f.reason);
-        case SaveProblem::LineChanged: return lineChangedText(f.line, path);
-        case SaveProblem::EditRefused: return editRefusedText(f.line);
-        case SaveProblem::LogKeptChanging: return logKeptChangingText(path, changeText(f.change));
-        case SaveProblem::LogDisturbed: return logDisturbedText(path, changeText(f.change));
-        case SaveProblem::SaveBusy: return saveBusyText(f.reason);
-        case SaveProblem::MarkerUnreadable: return markerUnreadableText(f.reason);
+        case SaveProblem::CannotReadLog: return named(kCannotReadLog);
+        case SaveProblem::CannotWriteLog: return named(kCannotWriteLog);
+        case SaveProblem::CannotReadFile: return named(kCannotReadFile);
+        case SaveProblem::CannotWriteFile: return named(kCannotWriteFile);
+        case SaveProblem::LineChanged: return lineChangedText(f.line, path, what);
+        case SaveProblem::EditRefused: return editRefusedText(f.line, what);
+        case SaveProblem::LogKeptChanging: return logKeptChangingText(path, changeText(f.change), what);
+        case SaveProblem::LogDisturbed: return logDisturbedText(path, changeText(f.change), what);
+        case SaveProblem::SaveBusy: return saveBusyText(f.reason, what);
+        case SaveProblem::MarkerUnreadable: return markerUnreadableText(path);
         case SaveProblem::MarkerDamaged: return std::string(kMarkerDamaged);
-        case SaveProblem::MarkerNotRemoved: return markerNotRemovedText(f.reason);
+        case SaveProblem::MarkerNotRemoved: return markerNotRemovedText(path);
         case SaveProblem::TempNotTheSave: return tempNotTheSaveText(path);
-        case SaveProblem::LogMissing: return logMissingText(path);
-        case SaveProblem::FilesUnreadable: return filesUnreadableText(f.reason);
+        case SaveProblem::LogMissing: return f.reason.empty() ? logMissingText(path) : logIsAFolderText(path);
+        case SaveProblem::FilesUnreadable: return filesUnreadableText(path);
         case SaveProblem::FilesNotComparable: return filesNotComparableText(path);
         case SaveProblem::LogChangedSince: return logChangedSinceText(path);
         case SaveProblem::HostKeptAppending: return hostKeptAppendingText(path);
@@ -82,23 +84,34 @@ std::string problemText(const SaveFailure& f) {
     return {};
 }
 
+// The system's reason of a failure, for the end of its message.
+std::string reasonOf(const SaveFailure& f) {
+    switch (f.what) {
+        case SaveProblem::SaveBusy:  // its reason is the holder's process id, named in the text
+        case SaveProblem::LogMissing: return {};
+        default: return reasonLine(f.reason);
+    }
+}
+
 std::string unfinishedText(const Context& ctx, const SaveFailure& problem) {
-    return unfinishedSaveText(problemText(problem), displayPath(ctx.appPath(kTempFile)),
-                              displayPath(ctx.appPath(kSaveMarkerFile)));
+    return unfinishedSaveText(problemText(problem, Rewrite::Save), displayPath(ctx.appPath(kTempFile)),
+                              displayPath(ctx.appPath(kSaveMarkerFile))) +
+           reasonOf(problem);
 }
 
 }  // namespace
 
-std::string saveResultText(const Context& ctx, const SaveResult& result) {
+std::string saveResultText(const Context& ctx, const SaveResult& result, Rewrite what) {
+    const SaveFailure& f = result.failure;
     switch (result.outcome) {
         case SaveOutcome::Saved: return {};
-        case SaveOutcome::Stopped: return problemText(result.failure);
-        case SaveOutcome::LeftAsItWas: return problemText(result.failure) + std::string(kLogLeftAsItWas);
+        case SaveOutcome::Stopped:
+        case SaveOutcome::Busy: return problemText(f, what) + reasonOf(f);
+        case SaveOutcome::LeftAsItWas: return problemText(f, what) + logLeftAsItWasText(what) + reasonOf(f);
         case SaveOutcome::Pending:
-            if (result.failure.what == SaveProblem::LogDisturbed) return problemText(result.failure);
-            return problemText(result.failure) + logNotCompleteNote(displayPath(ctx.appPath(kTempFile)));
-        case SaveOutcome::Blocked: return unfinishedText(ctx, result.failure) + std::string(kNothingWasSaved);
-        case SaveOutcome::Busy: return problemText(result.failure);
+            if (f.what == SaveProblem::LogDisturbed) return problemText(f, what);
+            return problemText(f, what) + logNotCompleteNote(displayPath(ctx.appPath(kTempFile))) + reasonOf(f);
+        case SaveOutcome::Blocked: return unfinishedText(ctx, f) + nothingDoneText(what);
     }
     return {};
 }
@@ -120,8 +133,10 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     const SaveResult result = saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp);
     std::string reason;
     const std::vector<JournalStamp> stamps = stampsOf(result.changed, stamp);
-    const bool recorded = result.outcome != SaveOutcome::Saved ||
-                          recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps, &reason);
+    const JournalWrite recorded =
+        result.outcome != SaveOutcome::Saved
+            ? JournalWrite::Written
+            : recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps, &reason);
     lock.held.reset();
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
     StampOutcome outcome;
@@ -132,9 +147,11 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     }
     if (!outcome.saved) {
         outcome.message = saveResultText(ctx, result);
-    } else if (!recorded) {
+    } else if (recorded != JournalWrite::Written) {
         const std::string path = displayPath(journalPath(ctx.appFolder, ctx.state.logname));
-        outcome.message = failureText(kCannotWriteJournal, path, reason) + std::string(kSaveNotInJournal);
+        outcome.message = std::string(kCannotWriteJournal) + "\n" + path +
+                          std::string(recorded == JournalWrite::NotFlushed ? kJournalNotFlushed : kSaveNotInJournal) +
+                          reasonLine(reason);
     }
     return outcome;
 }

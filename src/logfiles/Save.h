@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Messages.h"
+
 namespace pelmar {
 
 struct Context;
@@ -34,8 +36,9 @@ StampOutcome Save_QSL_Marks(Context& ctx);
 StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::string_view stamp);
 // "Wrong selection, nothing to save!"
 void Error_Display(Context& ctx);
-// The one message of a rewrite that did not end in Saved; empty when it did.
-std::string saveResultText(const Context& ctx, const SaveResult& result);
+// The one message of a rewrite that did not end in Saved, as a save's or an undo's; empty
+// when it did.
+std::string saveResultText(const Context& ctx, const SaveResult& result, Rewrite what = Rewrite::Save);
 // Finishes a save that a crash interrupted, or reports why it cannot and leaves the files
 // alone. Runs at start-up, before any log is read.
 void finishInterruptedSave(Context& ctx);

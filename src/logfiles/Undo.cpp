@@ -120,8 +120,9 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
             plan.edits.push_back({n, after, before});
             for (const JournalStamp* st : stamps) plan.undone.push_back(*st);
         } else if (now == before) {
-            // Taken back already, by an undo that a crash cut short and the next start finished.
-            for (const JournalStamp* st : stamps) plan.undone.push_back(*st);
+            // Taken back already: by an undo that a crash cut short and the next start finished,
+            // or the log was replaced by a copy from before the save.
+            for (const JournalStamp* st : stamps) plan.gone.push_back(*st);
         } else {
             refuse(undoLineChangedText(n));
         }
@@ -135,18 +136,23 @@ std::string undoQuestion(const UndoPlan& plan) {
         text += std::string(kUndoTakesOut);
         listInto(text, plan.undone, qsoText);
     }
+    if (!plan.gone.empty()) {
+        text += std::string(kUndoGoneAlready);
+        listInto(text, plan.gone, qsoText);
+    }
     if (!plan.refused.empty()) {
         text += std::string(kUndoCannot);
         listInto(text, plan.refused, [](const UndoPlan::Refused& r) { return qsoText(r.stamp) + ": " + r.why; });
     }
-    if (plan.undone.empty()) text += std::string(kUndoNothingLeft);
+    if (plan.undone.empty() && plan.gone.empty()) text += std::string(kUndoNothingLeft);
     return text;
 }
 
 void showUndoState(Context& ctx) {
     Journal journal;
     const bool read = readJournal(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), journal, nullptr);
-    ctx.win.UndoLastSave.enabled = read && journal.lastOpen() != nullptr;
+    // A journal that cannot be read keeps the command, which then says why.
+    ctx.win.UndoLastSave.enabled = !read || journal.lastOpen() != nullptr;
 }
 
 namespace {
@@ -162,7 +168,7 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
         SaveResult busy;
         busy.outcome = lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped;
         busy.failure = lock.failure;
-        return saveResultText(ctx, busy) + std::string(kNothingWasUndone);
+        return saveResultText(ctx, busy, Rewrite::Undo);
     }
     const UndoPlan now = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
     const auto sameEdit = [](const LineEdit& a, const LineEdit& b) {
@@ -170,19 +176,23 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
     };
     if (!now.problem.empty()) return now.problem;
     if (!now.found || now.save.number != asked.save.number || now.undone.size() != asked.undone.size() ||
+        now.gone.size() != asked.gone.size() ||
         !std::equal(now.edits.begin(), now.edits.end(), asked.edits.begin(), asked.edits.end(), sameEdit)) {
         return std::string(kUndoChangedMeanwhile);
     }
     if (!now.edits.empty()) {
         const SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
         if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
-        if (r.outcome != SaveOutcome::Saved) return saveResultText(ctx, r);
+        if (r.outcome != SaveOutcome::Saved) return saveResultText(ctx, r, Rewrite::Undo);
     }
     undone = true;
     std::string reason;
     const fs::path path = journalPath(ctx.appFolder, ctx.state.logname);
-    if (!appendToJournal(ctx.files, path, formatUndone(now.save.number), &reason)) {
-        return failureText(kCannotWriteJournal, displayPath(path), reason) + std::string(kUndoNotInJournal);
+    const JournalWrite noted = appendToJournal(ctx.files, path, formatUndone(now.save.number), &reason);
+    if (noted != JournalWrite::Written) {
+        return std::string(kCannotWriteJournal) + "\n" + displayPath(path) +
+               std::string(noted == JournalWrite::NotFlushed ? kUndoNotFlushed : kUndoNotInJournal) +
+               reasonLine(reason);
     }
     return {};
 }
@@ -192,7 +202,7 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
 void undoLastSave(Context& ctx) {
     const UndoPlan asked = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
     if (!asked.problem.empty() || !asked.found) {
-        ctx.messages.information(asked.found ? asked.problem : std::string(kNothingToUndo), kErrorTitle);
+        ctx.messages.information(asked.problem.empty() ? std::string(kNothingToUndo) : asked.problem, kErrorTitle);
         showUndoState(ctx);
         return;
     }
@@ -204,8 +214,8 @@ void undoLastSave(Context& ctx) {
         Clear_Display(ctx);
         ctx.win.ListSel.clear();
         ctx.win.inputfield.text.clear();
-        ctx.win.announcement.say(
-            undoneText(static_cast<int>(asked.undone.size()), static_cast<int>(asked.refused.size())));
+        ctx.win.announcement.say(undoneText(static_cast<int>(asked.undone.size() + asked.gone.size()),
+                                            static_cast<int>(asked.refused.size())));
     }
     showUndoState(ctx);
     if (!message.empty()) ctx.messages.information(message, kErrorTitle);

@@ -23,7 +23,8 @@ struct UndoPlan {
     std::string problem;  // the journal or the log could not be read: the message
     JournalSave save;
     std::vector<LineEdit> edits;       // in line order
-    std::vector<JournalStamp> undone;  // the stamps the edits take out, or that are out already
+    std::vector<JournalStamp> undone;  // the stamps the edits take out
+    std::vector<JournalStamp> gone;    // those out already: their lines hold the text before the save
     std::vector<Refused> refused;
 };
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
+
+#include "platform/FileReasons.h"
 
 #ifndef _WIN32
 #include <dirent.h>
@@ -25,8 +29,6 @@ void setReason(std::string* reason, int err) {
     if (reason) *reason = systemReason(err);
 }
 
-constexpr std::string_view kNotAFileReason = "Not a file: a pipe, a device or a socket";
-
 int openNative(const fs::path& path, int flags) {
     int fd;
     do {
@@ -35,38 +37,120 @@ int openNative(const fs::path& path, int flags) {
     return fd;
 }
 
+int openAt(int dir, const fs::path& name, int flags) {
+    int fd;
+    do {
+        fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The path the system resolved for an open file or folder; empty where it cannot tell.
+std::string realPathOf(int fd) {
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buffer[4096];
+    const ssize_t n = ::readlink(link, buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string realPathOf(const fs::path& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string text = real;
+    std::free(real);
+    return text;
+}
+
+// Whether a resolved path lies in the folder `root` (resolved too); an unknown path does not.
+bool isBelow(const std::string& root, const std::string& real) {
+    if (real.empty()) return false;
+    if (root == "/") return real[0] == '/';
+    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 && real[root.size()] == '/';
+}
+
+// What an open may refuse besides what the system refuses.
+struct OpenRules {
+    bool noLink = false;                // Pelmar's own file: no link of any kind
+    bool oneName = false;               // no second name (hard link)
+    bool emptied = false;               // emptied once it is found to be a file it may write
+    const std::string* root = nullptr;  // written: it must lie below this resolved folder
+};
+
+constexpr int kNotAFile = -1, kLinked = -2, kSecondName = -3, kLeadsOut = -4, kLinkLoop = -5;
+
+std::string reasonText(int err) {
+    switch (err) {
+        case kNotAFile: return std::string(kNotAFileReason);
+        case kLinked: return std::string(kLinkedReason);
+        case kSecondName: return std::string(kSecondNameReason);
+        case kLeadsOut: return std::string(kLeadsOutReason);
+        case kLinkLoop: return std::string(kLinkLoopReason);
+        case EISDIR: return std::string(kIsAFolderReason);
+        default: return systemReason(err);
+    }
+}
+
+// The folder a written file goes into, opened, once it is known to lie below the root: the
+// file is then opened in that folder, which no link swapped in meanwhile can move elsewhere.
+int openFolderBelow(const fs::path& path, const std::string& root, int& err) {
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    int dir = openNative(parent, O_RDONLY | O_DIRECTORY);
+    if (dir < 0) {
+        err = errno;
+        return -1;
+    }
+    const std::string real = realPathOf(dir);
+    if (real != root && !isBelow(root, real.empty() ? realPathOf(parent) : real)) {
+        ::close(dir);
+        err = kLeadsOut;
+        return -1;
+    }
+    return dir;
+}
+
 // Only regular files are read or written: a pipe in a file's place would make the open or
 // a read wait for ever, and a link to a device such as /dev/zero never ends. The open does
 // not wait, so a pipe without a partner is refused at once. A file of Pelmar's own (never
 // the log) must be no link: through a symbolic or a hard link, emptying or writing it would
-// change the file it shares, which may be the log itself or a file outside the folder.
-int openRegular(const fs::path& path, int flags, bool noLink, bool emptied, std::string* reason) {
-    constexpr int kNotAFile = -1, kLinked = -2;
-    int fd = openNative(path, flags | O_NONBLOCK | (noLink ? O_NOFOLLOW : 0));
+// change the file it shares, which may be the log itself or a file outside the folder. A
+// file written must lie in the application folder, however links in it lead.
+int openRegular(const fs::path& path, int flags, const OpenRules& rules, std::string* reason) {
     int err = 0;
-    if (fd < 0) {
-        err = errno;
-        if (err == ENXIO) err = kNotAFile;  // a pipe nobody reads, or a socket
-        if (err == ELOOP && noLink) err = kLinked;
+    int dir = AT_FDCWD;
+    if (rules.root) dir = openFolderBelow(path, *rules.root, err);
+    int fd = -1;
+    if (!err) {
+        const int all = flags | O_NONBLOCK | (rules.noLink ? O_NOFOLLOW : 0);
+        fd = rules.root ? openAt(dir, path.filename(), all) : openNative(path, all);
+        if (fd < 0) {
+            err = errno;
+            if (err == ENXIO) err = kNotAFile;  // a pipe nobody reads, or a socket
+            if (err == ELOOP) err = rules.noLink ? kLinked : kLinkLoop;
+        }
     }
+    if (dir >= 0) ::close(dir);
     struct stat st {};
     if (!err && ::fstat(fd, &st) != 0) err = errno;
     if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
-    if (!err && noLink && st.st_nlink > 1) err = kLinked;
+    if (!err && rules.noLink && st.st_nlink > 1) err = kLinked;
+    if (!err && rules.oneName && st.st_nlink > 1) err = kSecondName;
+    if (!err && rules.root) {
+        // Through a link of its own name the file may lie anywhere.
+        const std::string real = realPathOf(fd);
+        if (!isBelow(*rules.root, real.empty() ? realPathOf(path) : real)) err = kLeadsOut;
+    }
     if (!err) {
         int status = ::fcntl(fd, F_GETFL);
         if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) err = errno;
     }
-    while (!err && emptied && ::ftruncate(fd, 0) != 0) {
+    while (!err && rules.emptied && ::ftruncate(fd, 0) != 0) {
         if (errno != EINTR) err = errno;
     }
     if (!err) return fd;
     if (fd >= 0) ::close(fd);
-    if (reason) {
-        *reason = err == kNotAFile ? std::string(kNotAFileReason)
-                  : err == kLinked ? "A link to another file, which Pelmar does not write through"
-                                   : systemReason(err);
-    }
+    if (reason) *reason = reasonText(err);
     return -1;
 }
 
@@ -177,7 +261,7 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
-    int fd = openRegular(path, O_RDONLY, false, false, reason);
+    int fd = openRegular(path, O_RDONLY, {}, reason);
     if (fd < 0) return nullptr;
     return std::make_unique<NativeInput>(fd);
 }
@@ -187,8 +271,12 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     const int flags = mode == WriteMode::Truncate ? O_WRONLY | O_CREAT
                       : mode == WriteMode::Append ? O_WRONLY | O_APPEND
                                                   : O_WRONLY;
-    const bool own = mode == WriteMode::Truncate || mode == WriteMode::Own;
-    int fd = openRegular(path, flags, own, mode == WriteMode::Truncate, reason);
+    OpenRules rules;
+    rules.noLink = mode == WriteMode::Truncate || mode == WriteMode::Own;
+    rules.oneName = true;
+    rules.emptied = mode == WriteMode::Truncate;
+    if (!writeRoot_.empty()) rules.root = &writeRoot_;
+    int fd = openRegular(path, flags, rules, reason);
     if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
 }
@@ -200,8 +288,14 @@ FileStatus Files::status(const fs::path& path) {
 }
 
 bool Files::createFolder(const fs::path& path, std::string* reason) {
+    if (!mayChange(path, reason)) return false;
     std::error_code ec;
-    if (fs::create_directory(path, ec) || (!ec && fs::is_directory(path, ec))) return true;
+    if (fs::create_directory(path, ec) || (!ec && fs::is_directory(path, ec))) {
+        // A link in the folder's place that leads out.
+        if (writeRoot_.empty() || isBelow(writeRoot_, realPathOf(path))) return true;
+        if (reason) *reason = kLeadsOutReason;
+        return false;
+    }
     if (reason) *reason = ec ? ec.message() : systemReason(EEXIST);
     return false;
 }
@@ -229,6 +323,7 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
 }
 
 bool Files::removeFile(const fs::path& path, std::string* reason) {
+    if (!mayChange(path, reason)) return false;
     std::error_code ec;
     if (fs::remove(path, ec)) return true;
     if (reason) *reason = ec ? ec.message() : systemReason(ENOENT);
@@ -236,11 +331,12 @@ bool Files::removeFile(const fs::path& path, std::string* reason) {
 }
 
 bool Files::renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) {
+    if (!mayChange(from, reason) || !mayChange(to, reason)) return false;
     if (replace) {
         // As for opening: only a file is replaced, never a pipe or a device in its place.
         struct stat st {};
         if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-            if (reason) *reason = S_ISDIR(st.st_mode) ? systemReason(EISDIR) : std::string(kNotAFileReason);
+            if (reason) *reason = S_ISDIR(st.st_mode) ? std::string(kIsAFolderReason) : std::string(kNotAFileReason);
             return false;
         }
         if (::rename(from.c_str(), to.c_str()) == 0) return true;
@@ -301,10 +397,10 @@ int lockByte(int fd, int command) {
     return rc;
 }
 
-LockAttempt tryLock(const fs::path& path, std::string* reason) {
+LockAttempt tryLock(const fs::path& path, const OpenRules& rules, std::string* reason) {
     LockAttempt attempt;
     // The holder empties the file to write its id: through a link that would empty another.
-    int fd = openRegular(path, O_RDWR | O_CREAT, true, false, reason);
+    int fd = openRegular(path, O_RDWR | O_CREAT, rules, reason);
     if (fd < 0) return attempt;
     // A lock of the open file, not of the process, so that two windows of one process also
     // take turns; a lock of the process where the system has no other.
@@ -334,12 +430,28 @@ LockAttempt tryLock(const fs::path& path, std::string* reason) {
 }  // namespace
 
 LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) {
+    OpenRules rules;
+    rules.noLink = true;
+    if (!writeRoot_.empty()) rules.root = &writeRoot_;
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        LockAttempt attempt = tryLock(path, reason);
+        LockAttempt attempt = tryLock(path, rules, reason);
         if (!attempt.busy || std::chrono::steady_clock::now() >= until) return attempt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void Files::keepWritesIn(const fs::path& folder) {
+    writeRoot_ = realPathOf(folder);
+    if (writeRoot_.empty()) writeRoot_ = fs::absolute(folder).lexically_normal().string();
+}
+
+bool Files::mayChange(const fs::path& path, std::string* reason) const {
+    if (writeRoot_.empty()) return true;
+    const std::string parent = realPathOf(path.has_parent_path() ? path.parent_path() : fs::path("."));
+    if (parent == writeRoot_ || isBelow(writeRoot_, parent)) return true;
+    if (reason) *reason = kLeadsOutReason;
+    return false;
 }
 
 fs::path pathOfName(std::string_view name) { return fs::path(std::string(name)); }

@@ -87,6 +87,8 @@ public:
     }
 };
 
+// Every mode refuses a file with a second name (a hard link): writing it would change the
+// file under that name too, wherever it stands.
 enum class WriteMode {
     Truncate,  // create, or empty an existing file; never through a link
     Keep,      // open an existing file for writing without emptying it; never creates one
@@ -146,6 +148,15 @@ public:
     // returns no lock, busy and that holder's id; on failure returns no lock, busy false, and
     // stores the reason in *reason.
     virtual LockAttempt lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason);
+
+    // From now on a file is written, created, renamed or removed, and a lock taken, only in
+    // `folder` or below it, however links in it lead (the folder itself may be reached through
+    // one): anything else is refused, with the reason in words.
+    void keepWritesIn(const fs::path& folder);
+
+private:
+    bool mayChange(const fs::path& path, std::string* reason) const;
+    fs::path::string_type writeRoot_;  // resolved; empty: anywhere
 };
 
 // Pelmar holds a file name as bytes: the file system's own on POSIX, UTF-8 on Windows,

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "platform/FileReasons.h"
 #include "platform/Files.h"
 
 namespace pelmar {
@@ -71,43 +72,87 @@ private:
     HANDLE h_;
 };
 
+// The path Windows resolved for an open file or folder, every link followed; empty where it
+// cannot tell.
+std::wstring finalPathOf(HANDLE h) {
+    std::wstring path(512, L'\0');
+    for (;;) {
+        DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(n + 1);
+    }
+}
+
+std::wstring finalPathOf(const fs::path& path) {
+    Handle h(CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h.valid() ? finalPathOf(h.get()) : std::wstring();
+}
+
+// Whether a resolved path is the folder `root` (resolved too) or lies below it; names are
+// compared as Windows compares them, without regard to case.
+bool isAtOrBelow(const std::wstring& root, const std::wstring& real, bool below) {
+    if (real.empty() || real.size() < root.size()) return false;
+    if (CompareStringOrdinal(root.data(), static_cast<int>(root.size()), real.data(), static_cast<int>(root.size()),
+                             TRUE) != CSTR_EQUAL) {
+        return false;
+    }
+    if (real.size() == root.size()) return !below;
+    return real[root.size()] == L'\\' || (!root.empty() && root.back() == L'\\');
+}
+
+// What an open may refuse besides what the system refuses.
+struct OpenRules {
+    bool create = false;
+    bool noLink = false;                 // Pelmar's own file: no link of any kind
+    bool oneName = false;                // no second name (hard link)
+    bool emptied = false;                // emptied once it is found to be a file it may write
+    const std::wstring* root = nullptr;  // written: it must lie below this resolved folder
+};
+
 // Only files on a disk are read or written: a pipe or a device in a file's place would
 // make a read wait for ever or never end, and a folder is no file. A file of Pelmar's own
 // (never the log) must be no link: through a symbolic or a hard link, emptying or writing it
 // would change the file it shares, which may be the log itself or a file outside the folder.
-HANDLE openRegular(const fs::path& path, DWORD access, bool create, bool noLink, bool emptied, std::string* reason) {
-    DWORD flags = FILE_ATTRIBUTE_NORMAL | (noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    DWORD disposition = create ? OPEN_ALWAYS : OPEN_EXISTING;
+// A file written must lie in the application folder, however links and junctions in it lead.
+HANDLE openRegular(const fs::path& path, DWORD access, const OpenRules& rules, std::string* reason) {
+    auto refuse = [reason](std::string_view why) {
+        if (reason) *reason = why;
+        return INVALID_HANDLE_VALUE;
+    };
+    if (rules.root && !isAtOrBelow(*rules.root, finalPathOf(path.parent_path()), false)) {
+        return refuse(kLeadsOutReason);
+    }
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | (rules.noLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    DWORD disposition = rules.create ? OPEN_ALWAYS : OPEN_EXISTING;
     Handle h(CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr));
     if (!h.valid()) {
         DWORD err = GetLastError();
         // A folder cannot be opened as a file; say so rather than "Access is denied".
         DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (reason) *reason = "It is a folder, not a file.";
-            return INVALID_HANDLE_VALUE;
+            return refuse(kIsAFolderReason);
         }
         fail(reason, err);
         return INVALID_HANDLE_VALUE;
     }
-    if (GetFileType(h.get()) != FILE_TYPE_DISK) {
-        if (reason) *reason = "Not a file: a pipe or a device";
-        return INVALID_HANDLE_VALUE;
-    }
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) return refuse(kNotAFileReason);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h.get(), &info)) {
         fail(reason, GetLastError());
         return INVALID_HANDLE_VALUE;
     }
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (reason) *reason = "It is a folder, not a file.";
-        return INVALID_HANDLE_VALUE;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refuse(kIsAFolderReason);
+    if (rules.noLink && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1)) {
+        return refuse(kLinkedReason);
     }
-    if (noLink && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1)) {
-        if (reason) *reason = "A link to another file, which Pelmar does not write through";
-        return INVALID_HANDLE_VALUE;
-    }
-    if (emptied) {
+    if (rules.oneName && info.nNumberOfLinks > 1) return refuse(kSecondNameReason);
+    if (rules.root && !isAtOrBelow(*rules.root, finalPathOf(h.get()), true)) return refuse(kLeadsOutReason);
+    if (rules.emptied) {
         FILE_END_OF_FILE_INFO end{};
         if (!SetFileInformationByHandle(h.get(), FileEndOfFileInfo, &end, sizeof end)) {
             fail(reason, GetLastError());
@@ -218,7 +263,7 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* reason) {
-    HANDLE h = openRegular(path, GENERIC_READ, false, false, false, reason);
+    HANDLE h = openRegular(path, GENERIC_READ, {}, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsInput>(h);
 }
@@ -228,8 +273,12 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     // only append writes at the end, in one piece, whatever another program appended.
     const DWORD access =
         (mode == WriteMode::Append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE) | FILE_READ_ATTRIBUTES;
-    const bool truncate = mode == WriteMode::Truncate;
-    HANDLE h = openRegular(path, access, truncate, truncate || mode == WriteMode::Own, truncate, reason);
+    OpenRules rules;
+    rules.create = rules.emptied = mode == WriteMode::Truncate;
+    rules.noLink = mode == WriteMode::Truncate || mode == WriteMode::Own;
+    rules.oneName = true;
+    if (!writeRoot_.empty()) rules.root = &writeRoot_;
+    HANDLE h = openRegular(path, access, rules, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsOutput>(h);
 }
@@ -242,12 +291,19 @@ FileStatus Files::status(const fs::path& path) {
 }
 
 bool Files::createFolder(const fs::path& path, std::string* reason) {
-    if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+    if (!mayChange(path, reason)) return false;
+    // A link or junction in the folder's place that leads out.
+    auto inside = [&] {
+        if (writeRoot_.empty() || isAtOrBelow(writeRoot_, finalPathOf(path), true)) return true;
+        if (reason) *reason = kLeadsOutReason;
+        return false;
+    };
+    if (CreateDirectoryW(path.c_str(), nullptr)) return inside();
     DWORD err = GetLastError();
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (err == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return true;
+        return inside();
     }
     return fail(reason, err);
 }
@@ -281,12 +337,13 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
 }
 
 bool Files::removeFile(const fs::path& path, std::string* reason) {
-    return DeleteFileW(path.c_str()) || fail(reason, GetLastError());
+    return mayChange(path, reason) && DeleteFileW(path.c_str()) || fail(reason, GetLastError());
 }
 
 // A folder in the new name's place is never replaced: the system refuses to.
 bool Files::renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) {
-    return MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ||
+    return mayChange(from, reason) && mayChange(to, reason) &&
+               MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ||
            fail(reason, GetLastError());
 }
 
@@ -316,8 +373,12 @@ private:
     Handle h_;  // closing the handle, or the end of the process, releases the lock
 };
 
-LockAttempt tryLock(const fs::path& path, std::string* reason) {
+LockAttempt tryLock(const fs::path& path, const std::wstring& root, std::string* reason) {
     LockAttempt attempt;
+    if (!root.empty() && !isAtOrBelow(root, finalPathOf(path.parent_path()), false)) {
+        if (reason) *reason = kLeadsOutReason;
+        return attempt;
+    }
     // The holder empties the file to write its id: through a link that would empty another.
     Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -328,7 +389,11 @@ LockAttempt tryLock(const fs::path& path, std::string* reason) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         info.nNumberOfLinks > 1 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (reason) *reason = "A link to another file, which Pelmar does not empty";
+        if (reason) *reason = kLinkedReason;
+        return attempt;
+    }
+    if (!root.empty() && !isAtOrBelow(root, finalPathOf(h.get()), true)) {
+        if (reason) *reason = kLeadsOutReason;
         return attempt;
     }
     OVERLAPPED at{};
@@ -363,10 +428,21 @@ LockAttempt tryLock(const fs::path& path, std::string* reason) {
 LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) {
     const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(wait.count());
     for (;;) {
-        LockAttempt attempt = tryLock(path, reason);
+        LockAttempt attempt = tryLock(path, writeRoot_, reason);
         if (!attempt.busy || GetTickCount64() >= until) return attempt;
         Sleep(20);
     }
+}
+
+void Files::keepWritesIn(const fs::path& folder) {
+    writeRoot_ = finalPathOf(folder);
+    if (writeRoot_.empty()) writeRoot_ = fs::absolute(folder).lexically_normal().native();
+}
+
+bool Files::mayChange(const fs::path& path, std::string* reason) const {
+    if (writeRoot_.empty() || isAtOrBelow(writeRoot_, finalPathOf(path.parent_path()), false)) return true;
+    if (reason) *reason = kLeadsOutReason;
+    return false;
 }
 
 fs::path pathOfName(std::string_view name) { return fs::path(wideOf(name)); }

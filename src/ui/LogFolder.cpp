@@ -9,6 +9,9 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QUrl>
+#include <filesystem>
+
+#include "core/Messages.h"
 
 #include "core/Messages.h"
 #include "core/Names.h"
@@ -153,6 +156,18 @@ QString LogFolder::chooseAnother(const QString& current, QWidget* parent) {
     return chosen.isEmpty() || sameFolder(chosen, current) ? QString() : chosen;
 }
 
+bool LogFolder::settingsWritable() {
+    // Qt writes the settings through a link in their file's place, into whatever it leads to.
+    const QString file = settings_.fileName();
+    std::error_code ec;
+    const QFileInfo info(file);
+    if (!info.isSymLink() && !(info.exists() && std::filesystem::hard_link_count(file.toStdU16String(), ec) > 1)) {
+        return true;
+    }
+    if (onNotice) onNotice(QString::fromUtf8(settingsLinkedText(file.toStdString()).c_str()));
+    return false;
+}
+
 QString LogFolder::redirected(const QString& found, QWidget* parent) {
     const QString folder = QDir::cleanPath(QFileInfo(found).absoluteFilePath());
     const QString twin = virtualStoreTwin(folder, redirects_);
@@ -177,8 +192,10 @@ QString LogFolder::redirected(const QString& found, QWidget* parent) {
     const QString answer = yes ? last : other;
     const QFileInfo rejected(logIn(yes ? other : last));
     answers.insert(folder, QStringList{answer, QString::number(rejected.lastModified().toMSecsSinceEpoch())});
-    settings_.setValue(kRedirectsKey, answers);
-    settings_.sync();
+    if (settingsWritable()) {
+        settings_.setValue(kRedirectsKey, answers);
+        settings_.sync();
+    }
     return answer;
 }
 
@@ -193,8 +210,10 @@ QString LogFolder::choose(ChooserPlaces places, QWidget* parent) {
         refuse_(folder, parent);
         places.start = folder;
     }
-    settings_.setValue(kFolderKey, folder);
-    settings_.sync();
+    if (settingsWritable()) {
+        settings_.setValue(kFolderKey, folder);
+        settings_.sync();
+    }
     return folder;
 }
 

@@ -70,10 +70,15 @@ public:
     // Empty when the operator chose none.
     QString chooseAnother(const QString& current, QWidget* parent);
 
+    // Says why a choice cannot be remembered.
+    std::function<void(const QString& text)> onNotice;
+
 private:
     QString choose(ChooserPlaces places, QWidget* parent);
     // The folder to work in for a found one: itself, or its VirtualStore twin.
     QString redirected(const QString& found, QWidget* parent);
+    // False, after saying why, where a link stands in the settings file's place.
+    bool settingsWritable();
 
     QSettings& settings_;
     Chooser chooser_;

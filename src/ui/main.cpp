@@ -75,6 +75,10 @@ int main(int argc, char* argv[]) {
                              localAppData.isEmpty() ? QString() : localAppData + "/VirtualStore"},
                             pelmar::ui::askYesNo);
 #endif
+    folders.onNotice = [](const QString& text) {
+        QMessageBox::information(nullptr, QString::fromUtf8(pelmar::kErrorTitle.data(), pelmar::kErrorTitle.size()),
+                                 text);
+    };
     // The argument, else the program's own folder with a log beside it, else the remembered
     // folder, else the operator's choice.
     QString folder = folders.atStart(given, QCoreApplication::applicationDirPath());

@@ -123,6 +123,34 @@ TEST(LogFolder, AsksOnceThenOpensTheRememberedFolder) {
     EXPECT_EQ(h.asked.size(), 1u);
 }
 
+// A link in the settings file's place, symbolic or a second name: Qt would write the choice
+// into the file it leads to. The choice is used but not remembered, and the operator hears
+// why; the other file keeps its bytes.
+TEST(LogFolder, SettingsFileThatIsALinkIsNotWritten) {
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        FolderHarness h;
+        const std::filesystem::path file = h.settings.fileName().toStdU16String();
+        const std::filesystem::path other = h.root.path() / "notes.txt";
+        testing::writeFile(other, "the user's notes");
+        std::filesystem::create_directories(file.parent_path());
+        if (hard) {
+            std::filesystem::create_hard_link(other, file);
+        } else if (!testing::makeSymlink(other, file)) {
+            continue;
+        }
+        h.answer = makeFolder(h.root.path() / "MixW");
+        LogFolder finder = h.finder();
+        QStringList notices;
+        finder.onNotice = [&](const QString& text) { notices << text; };
+        EXPECT_EQ(finder.atStart({}, h.program), h.answer);
+        h.settings.sync();
+        EXPECT_EQ(testing::readFile(other), "the user's notes");
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(h.settings.fileName())) << notices[0].toStdString();
+    }
+}
+
 // "Choose folder…" opens at the current folder; a new choice is remembered, the same
 // folder or none changes nothing.
 TEST(LogFolder, ChooseAnother) {

@@ -27,7 +27,9 @@ RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker&
     if (!crc || *crc != m.tempCrc) return unfinishedRecovery(failure(SaveProblem::TempNotTheSave, p.temp));
 
     FileStatus logStatus = files.status(p.log);
-    if (!logStatus.exists || logStatus.isFolder) return unfinishedRecovery(failure(SaveProblem::LogMissing, p.log));
+    if (!logStatus.exists || logStatus.isFolder) {
+        return unfinishedRecovery(failure(SaveProblem::LogMissing, p.log, logStatus.isFolder ? "folder" : ""));
+    }
     std::string logReason, tempReason;
     auto logIn = files.openRead(p.log, &logReason);
     auto tempIn = files.openRead(p.temp, &tempReason);

@@ -207,7 +207,9 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     if (m.version == 1) return finishOldSave(files, p, m);
 
     const FileStatus logStatus = files.status(p.log);
-    if (!logStatus.exists || logStatus.isFolder) return unfinishedRecovery(failure(SaveProblem::LogMissing, p.log));
+    if (!logStatus.exists || logStatus.isFolder) {
+        return unfinishedRecovery(failure(SaveProblem::LogMissing, p.log, logStatus.isFolder ? "folder" : ""));
+    }
     LogHandles h;
     if (auto why = openLog(files, p, h)) return unfinishedRecovery(*why);
     const Finished finished = m.shortens() ? recoverShortening(files, p, m, h) : recoverGrowing(files, p, m, h);

@@ -69,7 +69,7 @@ enum class SaveProblem {
     MarkerDamaged,       //
     MarkerNotRemoved,    // reason
     TempNotTheSave,      // path (temp.dat): not the text the marker records
-    LogMissing,          // path (the log the marker names)
+    LogMissing,          // path (the log the marker names); reason "folder" when a folder stands there
     FilesUnreadable,     // path, reason: the log or temp.dat cannot be opened to compare
     FilesNotComparable,  // path (temp.dat): reading for the comparison failed
     LogChangedSince,     // path (the log): changed by someone else after the save stopped

@@ -78,6 +78,21 @@ bool parseCountAndCrc(std::string_view line, std::string_view key, std::uint64_t
            parseCrc(v.substr(space + 1), crc);
 }
 
+// Whether `piece` is what a crash can leave of line `index` of the first part while it was
+// written: a piece of its heading, or of its key, or its key and a piece of its value.
+bool isCutOfFirstPart(std::string_view piece, std::size_t index, int version) {
+    if (piece.empty()) return true;
+    if (index == 0) {
+        if (piece.back() == '\r') piece.remove_suffix(1);
+        return kHeading.starts_with(piece) || kHeadingShorter.starts_with(piece);  // the first holds kHeadingOne
+    }
+    constexpr std::string_view kKeys[] = {
+        "", "log ", "old-size ", "first-change ", "new-size ", "prefix-crc32c ", "old-crc32c ", "temp-crc32c ", "end"};
+    constexpr std::string_view kKeysOne[] = {"", "log ", "old-size ", "first-change ", "new-size ", "crc32 ", "end"};
+    const std::string_view key = version == 1 ? kKeysOne[index] : kKeys[index];
+    return key.starts_with(piece) || piece.starts_with(key);
+}
+
 // Text a crash can leave of a record being written: a piece of its line, or its line whole
 // and a piece of its "end".
 bool isRecordCutShort(std::string_view rest, std::initializer_list<std::string_view> keys) {
@@ -161,7 +176,10 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     c.next([&](std::string_view l) { return l == "end"; });
     const std::size_t firstPart = m.version == 1 ? 7 : 9;
     if (!c.ok()) return MarkerState::Malformed;
-    if (c.read() < firstPart) return MarkerState::Incomplete;
+    if (c.read() < firstPart) {
+        return isCutOfFirstPart(text.substr(start), c.read(), m.version) ? MarkerState::Incomplete
+                                                                         : MarkerState::Malformed;
+    }
 
     // Where the first part ends in the text.
     std::size_t firstEnd = 0;

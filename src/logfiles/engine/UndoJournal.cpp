@@ -179,27 +179,32 @@ bool readJournal(Files& files, const fs::path& path, Journal& journal, std::stri
     return true;
 }
 
-bool appendToJournal(Files& files, const fs::path& path, std::string_view lines, std::string* reason) {
+JournalWrite appendToJournal(Files& files, const fs::path& path, std::string_view lines, std::string* reason) {
     std::uint64_t keep = 0;
     std::unique_ptr<OutputFile> out;
     if (files.status(path).exists) {
         std::string text;
-        if (!readText(files, path, text, reason)) return false;
+        if (!readText(files, path, text, reason)) return JournalWrite::NotWritten;
         const std::size_t last = text.rfind("\r\n");
         keep = last == std::string::npos ? 0 : last + 2;
         out = files.openWrite(path, WriteMode::Own, reason);
     } else {
-        if (!files.status(path.parent_path()).exists && !files.createFolder(path.parent_path(), reason)) return false;
+        if (!files.status(path.parent_path()).exists && !files.createFolder(path.parent_path(), reason)) {
+            return JournalWrite::NotWritten;
+        }
         out = files.openWrite(path, WriteMode::Truncate, reason);
-        if (out && !files.syncFolder(path.parent_path(), reason)) return false;
+        if (out && !files.syncFolder(path.parent_path(), reason)) return JournalWrite::NotFlushed;
     }
-    if (!out) return false;
-    if (!out->truncate(keep) || !out->seek(keep) || !out->write(lines.data(), lines.size()) || !out->sync() ||
-        !out->close()) {
+    if (!out) return JournalWrite::NotWritten;
+    if (!out->truncate(keep) || !out->seek(keep) || !out->write(lines.data(), lines.size())) {
         if (reason) *reason = out->error();
-        return false;
+        return JournalWrite::NotWritten;
     }
-    return true;
+    if (!out->sync() || !out->close()) {
+        if (reason) *reason = out->error();
+        return JournalWrite::NotFlushed;
+    }
+    return JournalWrite::Written;
 }
 
 std::vector<JournalStamp> stampsOf(const std::vector<ChangedLine>& changed, std::string_view stamp) {
@@ -214,12 +219,12 @@ std::vector<JournalStamp> stampsOf(const std::vector<ChangedLine>& changed, std:
     return stamps;
 }
 
-bool recordSave(Files& files, const fs::path& folder, const std::string& logname, const LocalDateTime& when,
-                std::vector<JournalStamp> stamps, std::string* reason) {
-    if (stamps.empty()) return true;
+JournalWrite recordSave(Files& files, const fs::path& folder, const std::string& logname, const LocalDateTime& when,
+                        std::vector<JournalStamp> stamps, std::string* reason) {
+    if (stamps.empty()) return JournalWrite::Written;
     const fs::path path = journalPath(folder, logname);
     Journal j;
-    if (!readJournal(files, path, j, reason)) return false;
+    if (!readJournal(files, path, j, reason)) return JournalWrite::NotWritten;
     JournalSave s{j.lastNumber + 1, when, logname, std::move(stamps), false};
     return appendToJournal(files, path, formatSave(s), reason);
 }

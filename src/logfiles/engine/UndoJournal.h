@@ -58,16 +58,21 @@ std::string formatUndone(std::uint64_t number);
 // Reads a journal; one that does not exist is empty. False with *reason when it cannot be read.
 bool readJournal(Files& files, const std::filesystem::path& path, Journal& journal, std::string* reason);
 
+// How a write to the journal ended: written and flushed, not (or not wholly) written, or
+// written but not known to be on the disk.
+enum class JournalWrite { Written, NotWritten, NotFlushed };
+
 // Appends whole lines, after cutting off what follows the journal's last whole line; creates
-// the journal (and the backup folder) when missing; flushed. False with *reason on failure.
-bool appendToJournal(Files& files, const std::filesystem::path& path, std::string_view lines, std::string* reason);
+// the journal (and the backup folder) when missing; flushed. On failure the reason in *reason.
+JournalWrite appendToJournal(Files& files, const std::filesystem::path& path, std::string_view lines,
+                             std::string* reason);
 
 // The stamps among a save's changed lines: each field 5 or 6 that was empty and holds `stamp`.
 std::vector<JournalStamp> stampsOf(const std::vector<ChangedLine>& changed, std::string_view stamp);
 
 // Records a save with the next number; nothing when it put no stamp in. Under the save lock.
-// False with *reason on failure.
-bool recordSave(Files& files, const std::filesystem::path& folder, const std::string& logname,
-                const LocalDateTime& when, std::vector<JournalStamp> stamps, std::string* reason);
+// On failure the reason in *reason.
+JournalWrite recordSave(Files& files, const std::filesystem::path& folder, const std::string& logname,
+                        const LocalDateTime& when, std::vector<JournalStamp> stamps, std::string* reason);
 
 }  // namespace pelmar
