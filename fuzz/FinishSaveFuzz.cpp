@@ -21,6 +21,7 @@
 
 #include "FuzzSupport.h"
 #include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/RewriteCheck.h"
 #include "logfiles/engine/SaveEngine.h"
 #include "logfiles/engine/SaveMarker.h"
 #include "platform/Files.h"
@@ -67,15 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider fdp(data, size);
     const std::string oldText = fdp.ConsumeRandomLengthString(300);
     if (oldText.empty()) return 0;
-    // The new text: the old one with bytes inserted, the first at or after the first change.
+    // The new text: the old one with bytes inserted, the first at or after the first change;
+    // the edits that make the old text of it again.
     const std::size_t firstChange = fdp.ConsumeIntegralInRange<std::size_t>(0, oldText.size() - 1);
     std::string newText = oldText;
+    saving::EditScript edits;
     std::size_t at = fdp.ConsumeIntegralInRange<std::size_t>(firstChange, oldText.size());
     for (int n = fdp.ConsumeIntegralInRange(1, 3); n > 0; --n) {
         const std::string inserted = fdp.ConsumeRandomLengthString(10) + "#";
         newText.insert(at, inserted);
+        edits.add(at - firstChange, inserted.size(), {});
         at = fdp.ConsumeIntegralInRange<std::size_t>(at + inserted.size(), newText.size());
     }
+    // This Pelmar's marker, or an earlier one's without the edits.
+    const bool earlier = fdp.ConsumeBool();
     const std::size_t s0 = oldText.size(), sn = newText.size(), g = sn - s0;
 
     const auto step = static_cast<Step>(fdp.ConsumeIntegralInRange(0, 4));
@@ -87,11 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marker.oldSize = s0;
     marker.firstChange = firstChange;
     marker.newSize = sn;
-    marker.prefixCrc = crcOf(std::string_view(oldText).substr(0, firstChange));
-    marker.oldCrc = crcOf(oldText);
     marker.tempCrc = crcOf(std::string_view(newText).substr(firstChange));
+    if (earlier) {
+        marker.version = 2;
+        marker.prefixCrc = crcOf(std::string_view(oldText).substr(0, firstChange));
+        marker.oldCrc = crcOf(oldText);
+    } else {
+        marker.oldCrc = crcOf(std::string_view(oldText).substr(firstChange));
+        marker.editBytes = edits.bytes().size();
+        marker.editCrc = crcOf(edits.bytes());
+    }
     std::string markerText = formatMarker(marker);
-    std::string tempText = newText.substr(firstChange);
+    std::string tempText = newText.substr(firstChange) + (earlier ? std::string() : edits.bytes());
     // The log when the save stopped, and how far its rewrite had come.
     std::string log = oldText + hostBefore;
     const std::string target = newText + hostBefore;
@@ -110,14 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Step::HostBytesPart:
         case Step::RewritingWithHostBytes: {
             log += std::string(g, '\0');
-            std::string part = formatHostBytes(hostBefore.size(), crcOf(hostBefore));
+            // Behind the host bytes this Pelmar keeps what stood in their place: they and the zeros.
+            const std::string hostPart = earlier ? hostBefore : hostBefore + hostBefore + std::string(g, '\0');
+            std::string part = formatHostBytes(hostBefore.size(), crcOf(hostPart));
             if (step == Step::HostBytesPart) {
-                tempText += hostBefore.substr(0, fdp.ConsumeIntegralInRange<std::size_t>(0, hostBefore.size()));
+                tempText += hostPart.substr(0, fdp.ConsumeIntegralInRange<std::size_t>(0, hostPart.size()));
                 part.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, part.size() - 1));
                 markerText += part;
                 break;
             }
-            tempText += hostBefore;
+            tempText += hostPart;
             markerText += part;
             const std::size_t written = fdp.ConsumeIntegralInRange<std::size_t>(0, target.size() - firstChange);
             log.replace(firstChange, written, target, firstChange, written);
@@ -199,7 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Whatever it was made from: the new text, then host bytes only, the host's last
             // lines last.
             check(!fs::exists(pending) && logAfter);
-            check(logAfter->compare(0, sn, newText) == 0);
+            // This Pelmar writes from the first change on only, and leaves the bytes before it.
+            check(logAfter->compare(firstChange, sn - firstChange, newText, firstChange) == 0);
+            check(earlier ? logAfter->compare(0, firstChange, newText, 0, firstChange) == 0
+                          : logAfter->compare(0, firstChange, log, 0, firstChange) == 0);
             check(logAfter->find('\0', sn) == std::string::npos);
             if (!cut && !logDamaged) check(logAfter->size() >= sn + hostAfter.size() && logAfter->ends_with(hostAfter));
             break;

@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected += line + "\r\n";
     }
     check(after == expected);
-    // temp.dat holds the new text from the start of the first line that changed, and is not
-    // written when none did.
+    // temp.dat begins with the new text from the start of the first line that changed, and is
+    // not written when none did.
     if (expected == log) {
         check(!fs::exists(folder / "temp.dat"));
     } else {
@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (differs < log.size() && log[differs] == expected[differs]) ++differs;
         const std::size_t crlf = differs < 2 ? std::string::npos : expected.rfind("\r\n", differs - 2);
         const std::size_t firstChange = crlf == std::string::npos ? 0 : crlf + 2;
-        check(readBytes(folder / "temp.dat") == expected.substr(firstChange));
+        // Followed by the edits that make the old text of it again.
+        check(readBytes(folder / "temp.dat").substr(0, expected.size() - firstChange) == expected.substr(firstChange));
     }
 
     // The same from the other side: as many lines, each the old one but for the stamps.

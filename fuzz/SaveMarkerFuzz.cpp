@@ -25,9 +25,9 @@ using pelmar::testing::formatRecords;
 bool same(const SaveMarker& a, const SaveMarker& b) {
     return a.version == b.version && a.logname == b.logname && a.oldSize == b.oldSize &&
            a.firstChange == b.firstChange && a.newSize == b.newSize && a.prefixCrc == b.prefixCrc &&
-           a.oldCrc == b.oldCrc && a.tempCrc == b.tempCrc && a.hasHostBytes == b.hasHostBytes &&
-           a.hostBytes == b.hostBytes && a.hostCrc == b.hostCrc && a.hasCarried == b.hasCarried &&
-           a.carried == b.carried && a.carriedCrc == b.carriedCrc;
+           a.oldCrc == b.oldCrc && a.tempCrc == b.tempCrc && a.editBytes == b.editBytes && a.editCrc == b.editCrc &&
+           a.hasHostBytes == b.hasHostBytes && a.hostBytes == b.hostBytes && a.hostCrc == b.hostCrc &&
+           a.hasCarried == b.hasCarried && a.carried == b.carried && a.carriedCrc == b.carriedCrc;
 }
 
 std::string formatted(const SaveMarker& m) { return formatMarker(m) + formatRecords(m); }
@@ -53,13 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzedDataProvider fdp(data, size);
     SaveMarker m;
+    // A growing save's marker as this Pelmar writes it, or as an earlier one did.
+    m.version = fdp.ConsumeBool() ? 4 : 2;
     m.logname = fdp.ConsumeRandomLengthString(24);
     m.oldSize = fdp.ConsumeIntegral<std::uint64_t>() >> fdp.ConsumeIntegralInRange(0, 63);
     m.firstChange = fdp.ConsumeIntegralInRange<std::uint64_t>(0, m.oldSize);
     m.newSize = fdp.ConsumeIntegral<std::uint64_t>() >> fdp.ConsumeIntegralInRange(0, 63);
-    m.prefixCrc = fdp.ConsumeIntegral<std::uint32_t>();
+    if (m.version == 2) m.prefixCrc = fdp.ConsumeIntegral<std::uint32_t>();
     m.oldCrc = fdp.ConsumeIntegral<std::uint32_t>();
     m.tempCrc = fdp.ConsumeIntegral<std::uint32_t>();
+    if (m.version == 4) {
+        m.editBytes = fdp.ConsumeIntegral<std::uint32_t>();
+        m.editCrc = fdp.ConsumeIntegral<std::uint32_t>();
+    }
     const std::uint64_t hostBytes = fdp.ConsumeIntegral<std::uint32_t>();
     const std::uint32_t hostCrc = fdp.ConsumeIntegral<std::uint32_t>();
     const std::string text = formatMarker(m);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 
 #ifndef _WIN32
@@ -13,6 +14,7 @@
 #include "logfiles/Save.h"
 #include "logfiles/engine/Crc32.h"
 #include "logfiles/engine/Crc32c.h"
+#include "logfiles/engine/RewriteCheck.h"
 #include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
@@ -175,62 +177,92 @@ TEST(FinishInterruptedSave, SaveWaitsForAPendingSave) {
     }
 }
 
-// The record a save of this Pelmar keeps, for the three-line log above with its stamp in line
-// 2, and the text that temp.dat then holds.
-SaveMarker pendingSave() {
-    auto crc = [](std::string_view bytes) {
-        Crc32c c;
-        c.update(bytes);
-        return c.value();
-    };
+std::uint32_t crc32c(std::string_view bytes) {
+    Crc32c c;
+    c.update(bytes);
+    return c.value();
+}
+
+// The edits of the save below: line 2 takes the stamp in field 5.
+std::string editsOfTheSave() {
+    saving::EditScript edits;
+    edits.addLine(0, "B;Q2;d;a;;;\r\n", "B;Q2;d;a;" + kStamp + ";;\r\n");
+    return edits.bytes();
+}
+
+// The record a save keeps, for the three-line log above with its stamp in line 2: this
+// Pelmar's (version 4) or an earlier one's (2); and the text that temp.dat then holds.
+SaveMarker pendingSave(int version = 4) {
     SaveMarker m;
+    m.version = version;
     m.logname = "MixW2.log";
     m.oldSize = kOld.size();
     m.firstChange = kFirstChange;
     m.newSize = kNew.size();
-    m.prefixCrc = crc(std::string_view(kOld).substr(0, kFirstChange));
-    m.oldCrc = crc(kOld);
-    m.tempCrc = crc(std::string_view(kNew).substr(kFirstChange));
+    m.tempCrc = crc32c(std::string_view(kNew).substr(kFirstChange));
+    if (version == 2) {
+        m.prefixCrc = crc32c(std::string_view(kOld).substr(0, kFirstChange));
+        m.oldCrc = crc32c(kOld);
+    } else {
+        m.oldCrc = crc32c(std::string_view(kOld).substr(kFirstChange));
+        m.editBytes = editsOfTheSave().size();
+        m.editCrc = crc32c(editsOfTheSave());
+    }
     return m;
 }
-const std::string kTempOfTheSave = kNew.substr(kFirstChange);
+std::string tempOfTheSave(int version = 4) {
+    return kNew.substr(kFirstChange) + (version == 2 ? "" : editsOfTheSave());
+}
+const std::string kTempOfTheSave = tempOfTheSave();
 
-// A save that cannot be finished is reported at the start, and its marker stays. It keeps
-// later saves from touching temp.dat only while the log may hold bytes it wrote.
+// A save that cannot be finished is reported at the start, and its marker stays; zeros it
+// left at the log's end are taken off. It keeps later saves from touching temp.dat only while
+// the log may hold bytes it wrote. An earlier Pelmar's marker also guards the bytes before the
+// first change; this one's only what the save writes.
 TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
     const std::string host = "H;Q7;d;a;;;\r\n";
-    std::string damagedTemp = kTempOfTheSave;
-    damagedTemp[3] ^= 0x20;
     const std::string zeros(kNew.size() - kOld.size(), '\0');
+    const std::string changedBefore = "X" + kOld.substr(1);
+    const std::string changedAfter = kOld.substr(0, 30) + "X" + kOld.substr(31);
     struct Case {
         const char* name;
+        int version;
         std::string log;
-        std::string temp;
+        bool tempDamaged;
         const char* problem;  // what the start's message says
+        std::string left;     // the log after the start
         bool blocks;
     };
-    const std::vector<Case> cases = {
-        {"tempDamagedLogUntouched", kOld + host, damagedTemp, "no longer holds the text of that save", false},
-        {"tempDamagedReservationMade", kOld + zeros + host, damagedTemp, "no longer holds the text of that save", true},
-        {"tempDamagedRewriteBegun", kNew.substr(0, 20) + kOld.substr(20) + zeros, damagedTemp,
-         "no longer holds the text of that save", true},
-        {"logCutBelowTheFirstChange", "H;Q9;d;;;\r\n", kTempOfTheSave, "was changed after the save stopped", false},
-        {"logChangedBeforeTheFirstChange", "X" + kOld.substr(1) + zeros, kTempOfTheSave,
-         "was changed after the save stopped", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    std::vector<Case> cases;
+    for (int v : {2, 4}) {
+        cases.push_back({"tempDamagedLogUntouched", v, kOld + host, true, "no longer holds the text of that save",
+                         kOld + host, false});
+        cases.push_back({"tempDamagedReservationMade", v, kOld + zeros + host, true,
+                         "no longer holds the text of that save", kOld + zeros + host, true});
+        cases.push_back(
+            {"tempDamagedZerosAtTheEnd", v, kOld + zeros, true, "no longer holds the text of that save", kOld, false});
+        cases.push_back({"logCutBelowTheFirstChange", v, "H;Q9;d;;;\r\n", false, "was changed after the save stopped",
+                         "H;Q9;d;;;\r\n", false});
+    }
+    cases.push_back({"logChangedBeforeTheFirstChange", 2, changedBefore + zeros, false,
+                     "was changed after the save stopped", changedBefore, true});
+    cases.push_back({"logChangedAfterTheFirstChange", 4, changedAfter + zeros, false,
+                     "was changed after the save stopped", changedAfter, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", version " + std::to_string(c.version));
+        std::string temp = tempOfTheSave(c.version);
+        if (c.tempDamaged) temp[3] ^= 0x20;
         SaveFixture f;
         f.writeLog(c.log);
-        writeFile(f.temp(), c.temp);
-        const std::string marker = formatMarker(pendingSave());
+        writeFile(f.temp(), temp);
+        const std::string marker = formatMarker(pendingSave(c.version));
         writeFile(f.marker(), marker);
         finishInterruptedSave(f.ctx);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_NE(f.messages.shown[0].text.find(c.problem), std::string::npos) << f.messages.shown[0].text;
         EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.marker())), std::string::npos);
-        EXPECT_EQ(readFile(f.log()), c.log);
-        EXPECT_EQ(readFile(f.temp()), c.temp);
+        EXPECT_EQ(readFile(f.log()), c.left);
+        EXPECT_EQ(readFile(f.temp()), temp);
         EXPECT_EQ(readFile(f.marker()), marker);
 
         f.messages.shown.clear();
@@ -240,14 +272,14 @@ TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
         if (c.blocks) {
             ASSERT_EQ(f.messages.shown.size(), 1u);
             EXPECT_NE(f.messages.shown[0].text.find("Nothing was saved."), std::string::npos);
-            EXPECT_EQ(readFile(f.log()), c.log);
-            EXPECT_EQ(readFile(f.temp()), c.temp);
+            EXPECT_EQ(readFile(f.log()), c.left);
+            EXPECT_EQ(readFile(f.temp()), temp);
             EXPECT_EQ(readFile(f.marker()), marker);
         } else {
             EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
             EXPECT_FALSE(std::filesystem::exists(f.marker()));
             EXPECT_NE(readFile(f.log()).find(shown.substr(0, shown.find(';', 5) + 1)), std::string::npos);
-            EXPECT_NE(readFile(f.log()), c.log);
+            EXPECT_NE(readFile(f.log()), c.left);
         }
     }
 }
@@ -640,6 +672,61 @@ TEST(InterruptedSave, HostAtWorkBeforeTheRestart) {
             EXPECT_GT(oldSeen, 0) << a.name;
             EXPECT_GT(newSeen, 0) << a.name;
         }
+    }
+}
+
+// The QSO of line 33 as the host edits it: another mode, one byte longer.
+std::string editedQso(std::string text) {
+    const std::size_t at = text.find("DL0AA;K33;");
+    if (at == std::string::npos) return text;
+    const std::size_t mode = text.find(";CW;", at);
+    return text.replace(mode, 4, ";SSB;");
+}
+
+// Killed at a moment of each step, and then the host edits a QSO behind the first changed
+// line before Pelmar starts again: in place, rewriting the log from that line on, or by a new
+// file renamed over it. The next start keeps the edit: the save is finished around it, or the
+// log is left as the host left it and the start says so.
+TEST(InterruptedSave, HostEditBehindTheFirstChangeIsKept) {
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    const std::size_t sceneNo = 1;
+    const CrashScene& scene = scenes()[sceneNo];
+    std::string saved;
+    const std::vector<int> moments = killMoments(scene, &saved);
+    for (bool renamed : {false, true}) {
+        SaveFixture f;
+        int finished = 0, reported = 0;
+        for (int k : moments) {
+            SCOPED_TRACE(std::string(renamed ? "renamed over" : "in place") + ", killed before change " +
+                         std::to_string(k));
+            scene.reset(f);
+            killedBeforeChange("save", k, f, sceneNo);
+            const std::filesystem::path log = scene.logIn(f);
+            const std::string edited = editedQso(readFile(log));
+            if (renamed) {
+                writeFile(log.parent_path() / "MixW2.tmp", edited);
+                std::filesystem::rename(log.parent_path() / "MixW2.tmp", log);
+            } else {
+                const std::size_t from = edited.find("DL0AA;K33;");
+                std::fstream out(log, std::ios::binary | std::ios::in | std::ios::out);
+                out.seekp(static_cast<std::streamoff>(from));
+                out.write(edited.data() + from, static_cast<std::streamsize>(edited.size() - from));
+            }
+            ASSERT_EQ(readFile(log), edited);
+
+            auto shown = restart(f);
+            const std::string now = readFile(log);
+            if (shown.empty()) {
+                EXPECT_TRUE(now == editedQso(scene.log) || now == editedQso(saved)) << now;
+                ++finished;
+            } else {
+                // As the host left it, but for zeros of the save that nothing followed.
+                EXPECT_EQ(now, edited.substr(0, edited.find_last_not_of('\0') + 1));
+                EXPECT_NE(shown[0].text.find("was changed after the save stopped"), std::string::npos) << shown[0].text;
+                ++reported;
+            }
+        }
+        EXPECT_GT(finished, 0);
     }
 }
 

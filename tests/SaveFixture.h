@@ -12,6 +12,12 @@ namespace pelmar::testing {
 
 inline const std::string kStamp = "20050314";  // the fixed clock's date
 
+// temp.dat begins with the new text of the last save; the edits that make the old text of it
+// again follow.
+inline std::string tempBegins(const fs::path& temp, const std::string& text) {
+    return readFile(temp).substr(0, text.size());
+}
+
 // An application folder with a log, a context over a scripted disk, and grid rows filled
 // the way the search fills them.
 struct SaveFixture {

@@ -152,7 +152,7 @@ TEST(SaveQslMarks, StampsTheTickedEmptyFields) {
         Save_QSL_Marks(f.ctx);
         EXPECT_EQ(readFile(f.log()), c.expected);
         EXPECT_EQ(std::filesystem::exists(f.temp()), c.tempFrom > 0);
-        EXPECT_EQ(readFile(f.temp()), fromLine(c.expected, c.tempFrom));
+        EXPECT_EQ(testing::tempBegins(f.temp(), fromLine(c.expected, c.tempFrom)), fromLine(c.expected, c.tempFrom));
         expectSavedAndCleared(f);
     }
 }
@@ -548,7 +548,7 @@ TEST(SaveQslMarks, WritesTheLogOnlyFromTheFirstChangedLine) {
         Save_QSL_Marks(f.ctx);
         lines[1989] = "U;K1990;200503141230;a;;" + kStamp + ";14074000;b;c;CW;";
         EXPECT_EQ(readFile(f.log()), crlf(lines));
-        EXPECT_EQ(readFile(f.temp()), crlf(lines).substr(offset));
+        EXPECT_EQ(testing::tempBegins(f.temp(), crlf(lines).substr(offset)), crlf(lines).substr(offset));
         // The new text from that line on, and once the zeros that reserve its growth.
         EXPECT_EQ(f.files.bytesWritten[f.log()], crlf(lines).size() - offset + kStamp.size());
         expectSavedAndCleared(f);
@@ -579,7 +579,7 @@ TEST(SaveQslMarks, SavesTwiceInARow) {
     Save_QSL_Marks(f.ctx);
     const std::string expected = crlf({"A;Q1;d;a;" + kStamp + ";;", "B;Q2;d;a;;" + kStamp + ";"});
     EXPECT_EQ(readFile(f.log()), expected);
-    EXPECT_EQ(readFile(f.temp()), fromLine(expected, 2));
+    EXPECT_EQ(testing::tempBegins(f.temp(), fromLine(expected, 2)), fromLine(expected, 2));
     expectSavedAndCleared(f);
     Save_QSL_Marks(f.ctx);  // nothing shown any more
     ASSERT_EQ(f.messages.shown.size(), 1u);

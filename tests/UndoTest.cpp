@@ -492,5 +492,78 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
     }
 }
 
+// The QSO of line 33 as the host edits it: another mode, one byte longer.
+std::string editedQso(std::string text) {
+    const std::size_t at = text.find("DL0AA;K33;");
+    if (at == std::string::npos) return text;
+    return text.replace(text.find(";CW;", at), 4, ";SSB;");
+}
+
+// Killed at any moment, then the host edits a QSO behind the first changed line, in place or
+// by a new file renamed over the log, before the next start: the edit is kept, the undo
+// finished around it or the log left as the host left it, with a message that says so and
+// names any zeros of the undo that stand in it.
+TEST(Undo, HostEditBehindTheFirstChangeIsKept) {
+    if (auto part = testing::childPart()) {
+        const int n = std::stoi(part->substr(0, part->find(' ')));
+        SaveFixture f(pathOfName(part->substr(part->find(' ') + 1)));
+        scripted(f.files);
+        f.files.before = [&](Op op, const std::filesystem::path&) {
+            if (isChange(op) && f.files.changes == n) testing::killThisProcess();
+        };
+        undoLastSave(f.ctx);
+        testing::exitChild(0);
+    }
+    SaveFixture f;
+    const UndoScene scene(f);
+    scene.reset(f);
+    scripted(f.files);
+    const int before = f.files.changes;
+    undoLastSave(f.ctx);
+    const int moments = f.files.changes - before;
+    for (bool renamed : {false, true}) {
+        int finished = 0;
+        for (int k = 0; k < moments; k += 3) {
+            SCOPED_TRACE(std::string(renamed ? "renamed over" : "in place") + ", killed before change " +
+                         std::to_string(k));
+            scene.reset(f);
+            testing::ChildProcess child(std::to_string(k) + " " + nameOfPath(f.folder.path()));
+            ASSERT_TRUE(child.wait().killed);
+            const std::string edited = editedQso(readFile(f.log()));
+            if (renamed) {
+                writeFile(f.path("MixW2.tmp"), edited);
+                std::filesystem::rename(f.path("MixW2.tmp"), f.log());
+            } else {
+                const std::size_t from = edited.find("DL0AA;K33;");
+                std::fstream out(f.log(), std::ios::binary | std::ios::in | std::ios::out);
+                out.seekp(static_cast<std::streamoff>(from));
+                out.write(edited.data() + from, static_cast<std::streamsize>(edited.size() - from));
+            }
+
+            RecordingMessageBoxes messages;
+            ScriptedFiles files;
+            Context next(f.folder.path(), messages, f.clock, files);
+            next.state.logname = "MixW2.log";
+            finishInterruptedSave(next);
+            const std::string now = readFile(f.log());
+            if (messages.shown.empty()) {
+                EXPECT_TRUE(now == editedQso(scene.saved) || now == editedQso(scene.undone)) << now;
+                ++finished;
+                continue;
+            }
+            // As the host left it, but for zeros of the save that nothing followed.
+            EXPECT_EQ(now, edited.substr(0, edited.find_last_not_of('\0') + 1));
+            const std::string& text = messages.shown[0].text;
+            EXPECT_NE(text.find("was changed after the save stopped"), std::string::npos) << text;
+            const std::size_t zero = now.find('\0');
+            if (zero != std::string::npos) {
+                EXPECT_NE(text.find("zero bytes"), std::string::npos) << text;
+                EXPECT_NE(text.find(std::to_string(zero)), std::string::npos) << text;
+            }
+        }
+        EXPECT_GT(finished, 0);
+    }
+}
+
 }  // namespace
 }  // namespace pelmar

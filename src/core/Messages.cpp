@@ -131,6 +131,14 @@ std::string logChangedSinceText(const std::string& logPath) {
     return "The log file " + logPath + " was changed after the save stopped.";
 }
 
+std::string zerosLeftText(const std::string& logPath, std::uint64_t zeros, std::uint64_t at) {
+    return "\nThe log file " + logPath + " holds " + std::to_string(zeros) + " zero bytes from byte " +
+           std::to_string(at) +
+           " on, which the save put there for the space it needed or freed, and lines stand behind them. Take them "
+           "out with an editor that shows them (they show as NUL or as blanks) before the marker file is deleted; "
+           "zeros at the log's end Pelmar takes off itself.";
+}
+
 std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath) {
     std::string text = "A save that was cut short could not be finished.\n" + problem + "\n";
     text += "The marker file still records the save, and " + tempPath +

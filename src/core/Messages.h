@@ -130,6 +130,8 @@ std::string logMissingText(const std::string& logPath);
 std::string filesUnreadableText(const std::string& path);
 std::string filesNotComparableText(const std::string& tempPath);
 std::string logChangedSinceText(const std::string& logPath);
+// Zero bytes of a save left in the log: how many, and the first one's place.
+std::string zerosLeftText(const std::string& logPath, std::uint64_t zeros, std::uint64_t at);
 std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath);
 
 // The outgoing cards: labels, their ADIF file and marking them sent. Log texts come in

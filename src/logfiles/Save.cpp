@@ -93,10 +93,15 @@ std::string reasonOf(const SaveFailure& f) {
     }
 }
 
+// The zeros of the save that the log still holds, where there are any.
+std::string zerosOf(const Context& ctx, const SaveFailure& f) {
+    return f.zeros == 0 ? std::string() : zerosLeftText(displayPath(ctx.logPath()), f.zeros, f.zerosAt);
+}
+
 std::string unfinishedText(const Context& ctx, const SaveFailure& problem) {
     return unfinishedSaveText(problemText(problem, Rewrite::Save), displayPath(ctx.appPath(kTempFile)),
                               displayPath(ctx.appPath(kSaveMarkerFile))) +
-           reasonOf(problem);
+           zerosOf(ctx, problem) + reasonOf(problem);
 }
 
 }  // namespace
@@ -109,8 +114,9 @@ std::string saveResultText(const Context& ctx, const SaveResult& result, Rewrite
         case SaveOutcome::Busy: return problemText(f, what) + reasonOf(f);
         case SaveOutcome::LeftAsItWas: return problemText(f, what) + logLeftAsItWasText(what) + reasonOf(f);
         case SaveOutcome::Pending:
-            if (f.what == SaveProblem::LogDisturbed) return problemText(f, what);
-            return problemText(f, what) + logNotCompleteNote(displayPath(ctx.appPath(kTempFile))) + reasonOf(f);
+            if (f.what == SaveProblem::LogDisturbed) return problemText(f, what) + zerosOf(ctx, f);
+            return problemText(f, what) + logNotCompleteNote(displayPath(ctx.appPath(kTempFile))) + zerosOf(ctx, f) +
+                   reasonOf(f);
         case SaveOutcome::Blocked: return unfinishedText(ctx, f) + nothingDoneText(what);
     }
     return {};

@@ -7,7 +7,8 @@ namespace pelmar {
 // The reasons in words that the file system gives, on both systems, where a file is not one
 // Pelmar may open as asked; each says what to do about it.
 
-inline constexpr std::string_view kIsAFolderReason = "It is a folder, not a file. Move the folder away, then try again.";
+inline constexpr std::string_view kIsAFolderReason =
+    "It is a folder, not a file. Move the folder away, then try again.";
 inline constexpr std::string_view kNotAFileReason =
     "It is a pipe, a device or a socket, not a file. Remove it, then try again.";
 inline constexpr std::string_view kLinkLoopReason =

@@ -4,7 +4,7 @@ namespace pelmar::testing {
 
 std::string formatRecords(const SaveMarker& m) {
     std::string text;
-    if (m.version == 3 && m.hasCarried) {
+    if (m.shortens() && m.hasCarried) {
         text += formatHostBytes(m.carried, m.carriedCrc) + formatCarried(m.carried, m.carriedCrc);
         if (m.hasHostBytes && m.hostBytes > m.carried) text += formatHostBytes(m.hostBytes, m.hostCrc);
     } else if (m.version != 1 && m.hasHostBytes) {

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
+#include "logfiles/engine/RewriteCheck.h"
+
 namespace pelmar::saving {
 
 namespace {
 
 bool takeBackZeros(LogHandles& h, const SaveMarker& m);
 std::optional<std::uint64_t> whereZerosLanded(LogHandles& h, const SaveMarker& m);
-Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp,
+Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& raw, TempView& temp,
                        std::uint64_t size);
 Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp,
                          std::uint64_t end);
@@ -33,37 +35,53 @@ Finished saveGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
     const std::optional<std::uint64_t> zerosEnd = whereZerosLanded(h, m);
     const std::uint64_t size = sizeNow(files, p, *h.read);
     std::string reason;
-    auto temp = files.openRead(p.temp, &reason);
-    if (!temp) return unreadable(p.temp, reason);
-    if (zerosEnd) return carryAndRewrite(files, p, m, h, *temp, *zerosEnd);
+    auto raw = files.openRead(p.temp, &reason);
+    if (!raw) return unreadable(p.temp, reason);
+    TempView temp(*raw, m);
+    if (zerosEnd) return carryAndRewrite(files, p, m, h, temp, *zerosEnd);
     // The system cannot tell where they went: look for them as the next start would.
-    return resumeGrowing(files, p, m, h, *temp, size);
+    return resumeGrowing(files, p, m, h, *raw, temp, size);
 }
 
 Finished recoverGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
     const std::uint64_t size = sizeNow(files, p, *h.read);
     std::string reason;
-    auto temp = files.openRead(p.temp, &reason);
-    if (!temp) return unreadable(p.temp, reason);
-    if (auto why = prefixChanged(p, m, *h.read, size)) return *why;
-    if (!tempIsTheSave(*temp, m)) {
+    auto raw = files.openRead(p.temp, &reason);
+    if (!raw) return unreadable(p.temp, reason);
+    TempView temp(*raw, m);
+    if (m.hasEdits()) {
+        // Only what the save writes is checked: the log cut below F holds nothing of it.
+        if (size < m.f()) return changedSince(p, false);
+    } else if (auto why = prefixChanged(p, m, *h.read, size)) {
+        return *why;
+    }
+    if (!tempIsTheSave(*raw, m)) {
         // Without its text the save cannot go on; the log is still intact when it is the old
         // text, with no zero of the reservation after it.
         bool intact = false;
         if (!m.hasHostBytes && size >= m.s0()) {
-            auto old = crcOfRange(*h.read, 0, m.s0(), nullptr);
             auto zeros = countZeros(*h.read, m.s0(), size, m.g(), nullptr);
-            intact = old && *old == m.oldCrc && zeros && zeros->count == 0;
+            intact = oldTextThere(m, *h.read, size) && zeros && zeros->count == 0;
         }
         return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), !intact);
     }
     if (m.hasHostBytes) {
-        // Step 8 was done: the new text and the h host bytes behind it go over [F, S1 + h).
+        // Step 8 was done: the new text and the h host bytes behind it go over [F, S1 + h),
+        // where the old text, those host bytes and the g zeros stood.
         const std::uint64_t end = m.s1() + m.hostBytes;
         if (size < end) return changedSince(p, true);
-        return rewriteFromTemp(files, p, m, h, *temp, end);
+        if (m.hasEdits()) {
+            std::string edits;
+            if (!readEdits(*raw, m, edits)) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), true);
+            const ByteSource old = followedBy(oldText(temp, std::move(edits)), m.s0() - m.f(),
+                                              bytesOf(*raw, m.tempHostAt() + m.hostBytes));
+            const PageComparison pages = comparePages(*h.read, m.f(), end, m.s0(), old, bytesOf(temp, 0));
+            if (!pages.read) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
+            if (pages.foreign) return foreignBytes(p, pages.where, true);
+        }
+        return rewriteFromTemp(files, p, m, h, temp, end);
     }
-    return resumeGrowing(files, p, m, h, *temp, size);
+    return resumeGrowing(files, p, m, h, *raw, temp, size);
 }
 
 namespace {
@@ -126,12 +144,25 @@ std::optional<bool> rewriteBegun(InputFile& log, InputFile& temp, const SaveMark
 
 // From the state the log is in when step 8 has not been recorded: step 9 begun, or the old
 // text with the reservation's zeros somewhere behind it, perhaps not all of them yet.
-Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp,
+Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& raw, TempView& temp,
                        std::uint64_t size) {
     std::string reason;
-    auto begun = rewriteBegun(*h.read, temp, m, size, &reason);
-    if (!begun) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
-    if (*begun) return rewriteFromTemp(files, p, m, h, temp, m.s1());
+    if (m.hasEdits()) {
+        // Page by page the old text and the zeros of a reservation right at S0, or the new
+        // text: step 9 may have begun. Anything else is looked at as a reservation elsewhere.
+        std::string edits;
+        if (!readEdits(raw, m, edits)) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), true);
+        if (size >= m.s1()) {
+            const ByteSource old = followedBy(oldText(temp, std::move(edits)), m.s0() - m.f(), zeroBytes());
+            const PageComparison pages = comparePages(*h.read, m.f(), m.s1(), m.s0(), old, bytesOf(temp, 0));
+            if (!pages.read) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
+            if (!pages.foreign) return rewriteFromTemp(files, p, m, h, temp, m.s1());
+        }
+    } else {
+        auto begun = rewriteBegun(*h.read, temp, m, size, &reason);
+        if (!begun) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
+        if (*begun) return rewriteFromTemp(files, p, m, h, temp, m.s1());
+    }
 
     // Step 9 had not begun: the log is the old text, then the host's bytes and the zeros of
     // the reservation.
@@ -139,7 +170,7 @@ Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandl
     if (size < m.s0()) return changedSince(p, true);
     auto zeros = countZeros(*h.read, m.s0(), size, g, &reason);
     if (!zeros) return unreadable(p.log, reason);
-    auto old = crcOfRange(*h.read, 0, m.s0(), &reason);
+    auto old = crcOfRange(*h.read, m.hasEdits() ? m.f() : 0, m.s0(), &reason);
     if (!old) return unreadable(p.log, reason);
     if (*old != m.oldCrc) return changedSince(p, zeros->count > 0);
     if (zeros->count > g) return changedSince(p, true);
@@ -163,11 +194,19 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
         // part records them, flushed: the new text and those bytes together replace [F, end).
         Crc32c crc;
         std::uint64_t count = 0;
-        if (auto why = logIntoTemp(files, p, *h.read, m.s0(), end, m.tempNewText(), true, crc, count)) {
+        if (auto why = logIntoTemp(files, p, *h.read, m.s0(), end, m.tempHostAt(), true, crc, count)) {
             return unfinished(*why, true);
         }
         // Zero bytes in the host's lines would have been taken for the reservation's.
         if (m.s0() + m.g() + count != end) return unfinished(failure(SaveProblem::LogChangedSince, p.log), true);
+        if (m.hasEdits()) {
+            // And [S0, end) as it stands, so that the next start can tell it from what the
+            // rewrite writes there.
+            std::uint64_t tail = 0;
+            if (auto why = logIntoTemp(files, p, *h.read, m.s0(), end, m.tempHostAt() + count, false, crc, tail)) {
+                return unfinished(*why, true);
+            }
+        }
         m.hasHostBytes = true;
         m.hostBytes = count;
         m.hostCrc = crc.value();

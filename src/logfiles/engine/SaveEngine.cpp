@@ -159,14 +159,21 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             case Finish::Done: return saved;
             case Finish::Replaced: lastChange = finished.why; continue;
             case Finish::TakenBack: return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
-            case Finish::Disturbed: return result(SaveOutcome::Pending, finished.why, lineAfterLast);
+            case Finish::Disturbed: {
+                SaveFailure why = finished.why;
+                noteZeros(h, m.shortens() ? m.s1() : m.s0(), false, why);
+                return result(SaveOutcome::Pending, why, lineAfterLast);
+            }
             case Finish::Unfinished:
             case Finish::Pending: {
                 // The marker still stands: one more go from temp.dat, as the next start would make.
                 h = {};
                 RecoveryResult again = finishPendingLocked(files, p.folder);
                 if (again.outcome == Recovery::Finished) return saved;
-                return result(SaveOutcome::Pending, finished.why, lineAfterLast);
+                SaveFailure why = finished.why;
+                why.zeros = again.failure.zeros;
+                why.zerosAt = again.failure.zerosAt;
+                return result(SaveOutcome::Pending, why, lineAfterLast);
             }
         }
     }
@@ -212,16 +219,13 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     }
     LogHandles h;
     if (auto why = openLog(files, p, h)) return unfinishedRecovery(*why);
-    const Finished finished = m.shortens() ? recoverShortening(files, p, m, h) : recoverGrowing(files, p, m, h);
-    switch (finished.how) {
-        case Finish::Done: return {Recovery::Finished, {}, false};
-        case Finish::Unfinished: return unfinishedRecovery(finished.why, finished.blocks);
-        case Finish::Replaced:
-        case Finish::TakenBack:
-        case Finish::Pending:
-        case Finish::Disturbed: return unfinishedRecovery(finished.why, true);
-    }
-    return {};
+    Finished finished = m.shortens() ? recoverShortening(files, p, m, h) : recoverGrowing(files, p, m, h);
+    if (finished.how == Finish::Done) return {Recovery::Finished, {}, false};
+    const bool blocks = finished.how != Finish::Unfinished || finished.blocks;
+    // The zeros it wrote are said; a save that cannot be finished takes them off the end where
+    // nothing follows them. One that another go may finish needs them.
+    if (blocks) noteZeros(h, m.shortens() ? m.s1() : m.s0(), finished.how == Finish::Unfinished, finished.why);
+    return unfinishedRecovery(finished.why, blocks);
 }
 
 SaveResult result(SaveOutcome outcome, SaveFailure why, std::optional<std::int64_t> lineAfterLast) {

@@ -85,6 +85,9 @@ struct SaveFailure {
     std::string reason;
     std::int64_t line = 0;
     LogChange change = LogChange::None;
+    // When the log is left with zero bytes of the save in it: how many, from where.
+    std::uint64_t zeros = 0;
+    std::uint64_t zerosAt = 0;
 };
 
 enum class SaveOutcome {

@@ -189,15 +189,30 @@ bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason) {
     return files.removeFile(p.marker, reason);
 }
 
-bool tempIsTheSave(InputFile& temp, const SaveMarker& m) {
-    const FileStatus st = temp.status();
-    const std::uint64_t size = m.tempNewText() + m.hostBytes;
+bool tempIsTheSave(InputFile& rawTemp, const SaveMarker& m) {
+    const FileStatus st = rawTemp.status();
+    const std::uint64_t size = m.tempHostAt() + tempHostPart(m);
     if (st.exists && st.size < size) return false;
-    auto text = crcOfRange(temp, 0, m.tempNewText(), nullptr);
+    auto text = crcOfRange(rawTemp, 0, m.tempNewText(), nullptr);
     if (!text || *text != m.tempCrc) return false;
+    if (m.hasEdits()) {
+        auto edits = crcOfRange(rawTemp, m.tempNewText(), m.tempHostAt(), nullptr);
+        if (!edits || *edits != m.editCrc) return false;
+    }
     if (!m.hasHostBytes) return true;
-    auto host = crcOfRange(temp, m.tempNewText(), size, nullptr);
+    auto host = crcOfRange(rawTemp, m.tempHostAt(), size, nullptr);
     return host && *host == m.hostCrc;
+}
+
+std::uint64_t tempHostPart(const SaveMarker& m) {
+    if (!m.hasHostBytes) return 0;
+    return m.hasEdits() && !m.shortens() ? m.hostBytes + m.hostBytes + m.g() : m.hostBytes;
+}
+
+bool oldTextThere(const SaveMarker& m, InputFile& log, std::uint64_t size) {
+    if (size < m.s0()) return false;
+    auto old = crcOfRange(log, m.hasEdits() ? m.f() : 0, m.s0(), nullptr);
+    return old && *old == m.oldCrc;
 }
 
 // --- how a rewrite ended
@@ -230,6 +245,13 @@ Finished unreadable(const fs::path& path, std::string reason) {
     return unfinished(failure(SaveProblem::FilesUnreadable, path, std::move(reason)), true);
 }
 
+Finished foreignBytes(const SavePaths& p, std::uint64_t where, bool blocks) {
+    return unfinished(failure(SaveProblem::LogChangedSince, p.log,
+                              "From byte " + std::to_string(where) +
+                                  " on, the log holds neither what the save read nor what it wrote."),
+                      blocks);
+}
+
 std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, InputFile& log, std::uint64_t size) {
     if (size < m.f()) return changedSince(p, false);
     std::string reason;
@@ -242,6 +264,31 @@ std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, I
 std::uint64_t sizeNow(Files& files, const SavePaths& p, InputFile& log) {
     const FileStatus now = log.status();
     return now.exists ? now.size : files.status(p.log).size;
+}
+
+void noteZeros(LogHandles& h, std::uint64_t from, bool cut, SaveFailure& why) {
+    const FileStatus now = h.read->status();
+    if (!now.exists || now.size <= from) return;
+    std::uint64_t at = from, firstZero = 0, zeros = 0, lastOther = from;
+    const bool read = readRange(*h.read, from, now.size, nullptr, [&](std::string_view b) {
+        for (char c : b) {
+            if (c == '\0') {
+                if (zeros++ == 0) firstZero = at;
+            } else {
+                lastOther = at + 1;
+            }
+            ++at;
+        }
+        return true;
+    });
+    if (!read) return;
+    // Zeros at the end, then the look again right before the cut: a line appended since stays.
+    const std::uint64_t trailing = now.size - lastOther;
+    if (cut && trailing > 0 && h.read->status().size == now.size && h.write->truncate(lastOther) && h.write->sync()) {
+        zeros -= trailing;
+    }
+    why.zeros = zeros;
+    why.zerosAt = zeros > 0 ? firstZero : 0;
 }
 
 RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks) {

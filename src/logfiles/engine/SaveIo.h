@@ -102,8 +102,14 @@ bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const s
 // removal names a log that is already complete: it need not reach the disk at once.
 bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason);
 
-// temp.dat is the text the marker records, and holds the host bytes it names.
-bool tempIsTheSave(InputFile& temp, const SaveMarker& m);
+// temp.dat (as it is on the disk, edits included) is the text the marker records, and holds
+// the host bytes it names.
+bool tempIsTheSave(InputFile& rawTemp, const SaveMarker& m);
+// The bytes of temp.dat's host part: the h host bytes, and for a growing save with edits the
+// h + g bytes that stood in [S0, S1 + h) before the rewrite, its old tail.
+std::uint64_t tempHostPart(const SaveMarker& m);
+// The old text is there whole: the bytes the save read before it wrote anything.
+bool oldTextThere(const SaveMarker& m, InputFile& log, std::uint64_t size);
 
 // --- how a rewrite that a marker records ended
 
@@ -134,6 +140,8 @@ Finished replacedMeanwhile(Files& files, const SavePaths& p);
 // The log is no longer what the save left or read.
 Finished changedSince(const SavePaths& p, bool blocks);
 Finished unreadable(const fs::path& path, std::string reason);
+// Bytes at `where` that are neither what the save read nor what it wrote: left alone.
+Finished foreignBytes(const SavePaths& p, std::uint64_t where, bool blocks);
 
 // The first check of finishing: the log's bytes before F are still those the save read. A
 // log cut below F holds no byte the save wrote. Nothing when they are.
@@ -143,5 +151,10 @@ std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, I
 std::uint64_t sizeNow(Files& files, const SavePaths& p, InputFile& log);
 
 RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks = true);
+
+// Notes in `why` the zeros that the log holds behind `from`, which its message names. A
+// rewrite that cannot be finished (`cut`) leaves no zero of its own at the log's end: zeros
+// that nothing follows are first cut off, once the log is found not to have grown since.
+void noteZeros(LogHandles& h, std::uint64_t from, bool cut, SaveFailure& why);
 
 }  // namespace pelmar::saving

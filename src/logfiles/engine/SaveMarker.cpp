@@ -1,6 +1,8 @@
 #include "logfiles/engine/SaveMarker.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "logfiles/engine/RecordText.h"
@@ -10,9 +12,14 @@ namespace pelmar {
 
 namespace {
 
-constexpr std::string_view kHeading = "Pelmar save in progress 2";
-constexpr std::string_view kHeadingShorter = "Pelmar save in progress 3";
 constexpr std::string_view kHeadingOne = "Pelmar save in progress";
+// The versions after 1, by their number.
+constexpr std::string_view kHeadings[] = {"",
+                                          "",
+                                          "Pelmar save in progress 2",
+                                          "Pelmar save in progress 3",
+                                          "Pelmar save in progress 4",
+                                          "Pelmar save in progress 5"};
 
 bool valueOf(std::string_view line, std::string_view key, std::string_view& value) {
     if (line.substr(0, key.size()) != key || line.size() <= key.size() || line[key.size()] != ' ') return false;
@@ -43,17 +50,21 @@ private:
 
 std::string formatMarker(const SaveMarker& m) {
     std::string text;
-    text += std::string(m.version == 1 ? kHeadingOne : m.version == 3 ? kHeadingShorter : kHeading) + "\r\n";
+    text += std::string(m.version == 1 ? kHeadingOne : kHeadings[m.version]) + "\r\n";
     text += "log " + escapedText(m.logname) + "\r\n";
     text += "old-size " + std::to_string(m.oldSize) + "\r\n";
     text += "first-change " + std::to_string(m.firstChange) + "\r\n";
     text += "new-size " + std::to_string(m.newSize) + "\r\n";
     if (m.version == 1) {
         text += "crc32 " + crcText(m.tempCrc) + "\r\n";
-    } else {
+    } else if (!m.hasEdits()) {
         text += "prefix-crc32c " + crcText(m.prefixCrc) + "\r\n";
         text += "old-crc32c " + crcText(m.oldCrc) + "\r\n";
         text += "temp-crc32c " + crcText(m.tempCrc) + "\r\n";
+    } else {
+        text += "old-crc32c " + crcText(m.oldCrc) + "\r\n";
+        text += "temp-crc32c " + crcText(m.tempCrc) + "\r\n";
+        text += "edits " + std::to_string(m.editBytes) + " " + crcText(m.editCrc) + "\r\n";
     }
     text += "end\r\n";
     return text;
@@ -84,12 +95,16 @@ bool isCutOfFirstPart(std::string_view piece, std::size_t index, int version) {
     if (piece.empty()) return true;
     if (index == 0) {
         if (piece.back() == '\r') piece.remove_suffix(1);
-        return kHeading.starts_with(piece) || kHeadingShorter.starts_with(piece);  // the first holds kHeadingOne
+        // Each later heading holds the first.
+        return std::any_of(std::begin(kHeadings) + 2, std::end(kHeadings),
+                           [&](std::string_view h) { return h.starts_with(piece); });
     }
     constexpr std::string_view kKeys[] = {
         "", "log ", "old-size ", "first-change ", "new-size ", "prefix-crc32c ", "old-crc32c ", "temp-crc32c ", "end"};
+    constexpr std::string_view kKeysEdits[] = {
+        "", "log ", "old-size ", "first-change ", "new-size ", "old-crc32c ", "temp-crc32c ", "edits ", "end"};
     constexpr std::string_view kKeysOne[] = {"", "log ", "old-size ", "first-change ", "new-size ", "crc32 ", "end"};
-    const std::string_view key = version == 1 ? kKeysOne[index] : kKeys[index];
+    const std::string_view key = version == 1 ? kKeysOne[index] : version >= 4 ? kKeysEdits[index] : kKeys[index];
     return key.starts_with(piece) || piece.starts_with(key);
 }
 
@@ -159,8 +174,10 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     LineCursor c(lines);
     c.next([&](std::string_view l) {
         if (l == kHeadingOne) m.version = 1;
-        if (l == kHeadingShorter) m.version = 3;
-        return l == kHeading || l == kHeadingOne || l == kHeadingShorter;
+        for (int k = 2; k < static_cast<int>(std::size(kHeadings)); ++k) {
+            if (l == kHeadings[k]) m.version = k;
+        }
+        return l == kHeadingOne || std::find(std::begin(kHeadings) + 2, std::end(kHeadings), l) != std::end(kHeadings);
     });
     c.next([&](std::string_view l) { return valueOf(l, "log", v) && unescapedText(v, m.logname); });
     c.next([&](std::string_view l) { return valueOf(l, "old-size", v) && parseNumber(v, m.oldSize); });
@@ -168,10 +185,14 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     c.next([&](std::string_view l) { return valueOf(l, "new-size", v) && parseNumber(v, m.newSize); });
     if (m.version == 1) {
         c.next([&](std::string_view l) { return valueOf(l, "crc32", v) && parseCrc(v, m.tempCrc); });
-    } else {
+    } else if (!m.hasEdits()) {
         c.next([&](std::string_view l) { return valueOf(l, "prefix-crc32c", v) && parseCrc(v, m.prefixCrc); });
         c.next([&](std::string_view l) { return valueOf(l, "old-crc32c", v) && parseCrc(v, m.oldCrc); });
         c.next([&](std::string_view l) { return valueOf(l, "temp-crc32c", v) && parseCrc(v, m.tempCrc); });
+    } else {
+        c.next([&](std::string_view l) { return valueOf(l, "old-crc32c", v) && parseCrc(v, m.oldCrc); });
+        c.next([&](std::string_view l) { return valueOf(l, "temp-crc32c", v) && parseCrc(v, m.tempCrc); });
+        c.next([&](std::string_view l) { return parseCountAndCrc(l, "edits", m.editBytes, m.editCrc); });
     }
     c.next([&](std::string_view l) { return l == "end"; });
     const std::size_t firstPart = m.version == 1 ? 7 : 9;
@@ -188,7 +209,7 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
 
     // The second part, whole or cut short; a version 1 record has none.
     const std::string_view rest = text.substr(start);
-    if (m.version == 3) {
+    if (m.shortens()) {
         if (!parseRecords(text, firstEnd, m)) return MarkerState::Malformed;
     } else if (m.version == 1) {
         if (cutShort || lines.size() > firstPart) return MarkerState::Malformed;
@@ -208,9 +229,9 @@ MarkerState parseMarker(std::string_view text, SaveMarker& m) {
 
     if (!isPlainFileName(m.logname) || m.firstChange > m.oldSize) return MarkerState::Malformed;
     // Stamps and line ends only ever add bytes; taking stamps back only takes bytes away.
-    if (m.version == 3) {
+    if (m.shortens()) {
         if (m.newSize >= m.oldSize || m.firstChange > m.newSize) return MarkerState::Malformed;
-    } else if (m.firstChange >= m.newSize || (m.version == 2 && m.oldSize > m.newSize)) {
+    } else if (m.firstChange >= m.newSize || (m.version != 1 && m.oldSize > m.newSize)) {
         return MarkerState::Malformed;
     }
     return MarkerState::Complete;

@@ -13,18 +13,22 @@ namespace pelmar {
 // name, S0, F, S1 and the CRC-32C of the prefix, the old text and the new text in
 // "temp.dat"), flushed before the log is touched, and then records of the host bytes a save
 // carried ("host-bytes", and for a shortening save "carried"), each flushed before the log is
-// touched for it; a part a crash cut short is left out. Version 2 makes the log longer,
-// version 3 shorter; version 1 is an earlier Pelmar's, whose "temp.dat" holds the whole new
-// text.
+// touched for it; a part a crash cut short is left out. Version 4 makes the log longer,
+// version 5 shorter, and "temp.dat" holds, behind the new text, the edits that make the old
+// text of the new. Earlier Pelmars wrote versions 2 and 3, the same without the edits, and
+// version 1, whose "temp.dat" holds the whole new text.
 struct SaveMarker {
-    int version = 2;  // 3: the new text is shorter than the old
+    int version = 4;  // 5: the new text is shorter than the old
     std::string logname;
     std::uint64_t oldSize = 0;
     std::uint64_t firstChange = 0;
     std::uint64_t newSize = 0;
-    std::uint32_t prefixCrc = 0;  // version 2
-    std::uint32_t oldCrc = 0;     // version 2
-    std::uint32_t tempCrc = 0;    // version 2: CRC-32C; version 1: CRC-32 of the whole file
+    std::uint32_t prefixCrc = 0;  // versions 2 and 3: of [0, F)
+    std::uint32_t oldCrc = 0;     // of the old text: [F, S0); versions 2 and 3: [0, S0)
+    std::uint32_t tempCrc = 0;    // of the new text in temp.dat (CRC-32C); version 1: CRC-32 of the whole file
+    // Versions 4 and 5: the edits behind the new text in temp.dat, their size and CRC-32C.
+    std::uint64_t editBytes = 0;
+    std::uint32_t editCrc = 0;
     // The second part, or for version 3 the last whole "host-bytes"; hostBytes is 0 without one.
     bool hasHostBytes = false;
     std::uint64_t hostBytes = 0;
@@ -36,7 +40,9 @@ struct SaveMarker {
     // Where the text read ends its last whole part: the place for the next record.
     std::uint64_t wholeLength = 0;
 
-    bool shortens() const { return version == 3; }
+    bool shortens() const { return version == 3 || version == 5; }
+    // Whether temp.dat holds the edits, from which the old text can be made again.
+    bool hasEdits() const { return version >= 4; }
 
     // The rewrite in the protocol's notation: the first changed line begins at F, the old
     // text ends at S0 and the new one at S1; a growing save adds g bytes, a shortening one
@@ -55,8 +61,10 @@ struct SaveMarker {
         return oldSize - newSize;
     }
 
-    // Bytes of the new text that "temp.dat" holds before any host bytes.
+    // Bytes of the new text that "temp.dat" holds before the edits and any host bytes.
     std::uint64_t tempNewText() const { return version == 1 ? newSize : newSize - firstChange; }
+    // Where the host bytes begin in temp.dat.
+    std::uint64_t tempHostAt() const { return tempNewText() + editBytes; }
 };
 
 // The first part; for version 1 the whole record.

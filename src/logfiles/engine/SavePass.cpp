@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "logfiles/engine/OpenAnew.h"
+#include "logfiles/engine/RewriteCheck.h"
 
 namespace pelmar::saving {
 
@@ -31,7 +32,12 @@ public:
         used_ += bytes.size();
         return true;
     }
-    bool finish() { return flush() && out_->sync() && out_->close(); }
+    // The new text is whole; the edits go behind it, with a checksum of their own.
+    bool finish(std::string_view edits) {
+        if (!flush()) return false;
+        editCrc_.update(edits);
+        return out_->write(edits.data(), edits.size()) && out_->sync() && out_->close();
+    }
     // After a failure: the partial file would only fill the disk.
     void discard() {
         out_.reset();
@@ -40,6 +46,7 @@ public:
     std::string error() const { return out_ ? out_->error() : std::string(); }
     std::uint64_t size() const { return size_ + used_; }
     std::uint32_t crc() const { return crc_.value(); }
+    std::uint32_t editCrc() const { return editCrc_.value(); }
 
 private:
     bool flush() {
@@ -61,6 +68,7 @@ private:
     std::size_t used_ = 0;
     std::uint64_t size_ = 0;
     Crc32c crc_;
+    Crc32c editCrc_;
     bool ok_ = true;
 };
 
@@ -87,6 +95,15 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
     std::size_t t = 0;
     std::int64_t lineno = 1;
     char last[2] = {0, 0};
+    Crc32c changedCrc;  // of the old text, from F on
+    EditScript script;
+    std::string newLine;
+    auto readOld = [&](std::size_t to) {
+        const std::string_view bytes(buf.data() + crcDone, to - crcDone);
+        oldCrc.update(bytes);
+        if (text.opened()) changedCrc.update(bytes);
+        crcDone = to;
+    };
 
     // Line lineno is buf[ls, le), its line end up to next.
     auto line = [&](std::size_t ls, std::size_t le, std::size_t next, bool crlf) {
@@ -100,10 +117,9 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         ++lineno;
         if (!edited && (crlf || ends == LineEnds::Kept)) return true;
         if (!text.opened()) {
-            // F: the first line that changes. The bytes before it go into the prefix's CRC.
-            oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
-            crcDone = ls;
-            pass.marker.prefixCrc = oldCrc.value();
+            // F: the first line that changes. The bytes before it go into the whole text's CRC
+            // only, those from it on into the old text's too.
+            readOld(ls);
             pass.marker.firstChange = base + ls;
             std::string reason;
             if (!text.open(&reason)) return stop(failure(SaveProblem::CannotWriteFile, p.temp, reason));
@@ -111,8 +127,12 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         }
         const std::string_view ending =
             ends == LineEnds::Kept ? std::string_view(buf.data() + le, next - le) : std::string_view("\r\n");
-        bool ok = text.add(std::string_view(buf.data() + runStart, ls - runStart)) &&
-                  text.add(edited ? std::string_view(edit->becomes) : old) && text.add(ending);
+        bool ok = text.add(std::string_view(buf.data() + runStart, ls - runStart));
+        const std::uint64_t at = text.size();
+        newLine.assign(edited ? std::string_view(edit->becomes) : old);
+        newLine += ending;
+        ok = ok && text.add(newLine);
+        script.addLine(at, std::string_view(buf.data() + ls, next - ls), newLine);
         runStart = next;
         return ok || stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
     };
@@ -134,7 +154,7 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
             break;
         }
         // Hand on what lies before the current line, and keep the line for the next block.
-        oldCrc.update(std::string_view(buf.data() + crcDone, ls - crcDone));
+        readOld(ls);
         if (text.opened() && !text.add(std::string_view(buf.data() + runStart, ls - runStart))) {
             stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
             return pass;
@@ -158,18 +178,20 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         last[0] = end >= 2 ? buf[end - 2] : last[1];
         last[1] = buf[end - 1];
     }
-    oldCrc.update(std::string_view(buf.data() + crcDone, end - crcDone));
+    readOld(end);
     const std::uint64_t s0 = base + end;
     pass.lineAfterLast = lineno;
     if (t < edits.size()) {
         stop(lineChanged(p, edits[t].line));
         return pass;
     }
-    if (text.opened() && (!text.add(std::string_view(buf.data() + runStart, end - runStart)) || !text.finish())) {
+    if (text.opened() &&
+        (!text.add(std::string_view(buf.data() + runStart, end - runStart)) || !text.finish(script.bytes()))) {
         stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
         return pass;
     }
     pass.read = true;
+    pass.wholeCrc = oldCrc.value();
     if (s0 > 0 && last[1] == '\r') pass.ending = Ending::Cr;
     if (s0 >= 2 && last[0] == '\r' && last[1] == '\n') pass.ending = Ending::CrLf;
     pass.changes = text.opened();
@@ -178,9 +200,11 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         m.logname = logname;
         m.oldSize = s0;
         m.newSize = m.firstChange + text.size();
-        m.oldCrc = oldCrc.value();
+        m.oldCrc = changedCrc.value();
         m.tempCrc = text.crc();
-        if (m.newSize < m.oldSize) m.version = 3;
+        m.editBytes = script.bytes().size();
+        m.editCrc = text.editCrc();
+        if (m.newSize < m.oldSize) m.version = 5;
         // Invariant: F lies in the text read; the marker's reader refuses any other.
         assert(m.f() <= m.s0());
     }
@@ -201,7 +225,7 @@ LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, cons
     // Written since: what was read must be there still, and lines appended to it must not
     // join its last line.
     auto crc = crcOfRange(log, 0, s0, nullptr);
-    if (!crc || *crc != pass.marker.oldCrc) return LogChange::Rewritten;
+    if (!crc || *crc != pass.wholeCrc) return LogChange::Rewritten;
     if (size > s0) {
         if (pass.ending == Ending::None) return LogChange::Rewritten;
         if (pass.ending == Ending::Cr) {

@@ -16,10 +16,11 @@ namespace pelmar::saving {
 enum class Ending { None, CrLf, Cr };
 
 struct Pass {
-    bool read = false;  // read to the end; temp.dat written and flushed when there is a change
-    SaveFailure stop;   // why the pass stopped
-    FileStatus before;  // the log as the pass found it
-    SaveMarker marker;  // when there is a change: the first part, but for where it ends
+    bool read = false;           // read to the end; temp.dat written and flushed when there is a change
+    SaveFailure stop;            // why the pass stopped
+    FileStatus before;           // the log as the pass found it
+    SaveMarker marker;           // when there is a change: the first part, but for where it ends
+    std::uint32_t wholeCrc = 0;  // of the bytes [0, S0) read
     bool changes = false;
     Ending ending = Ending::None;
     std::optional<std::int64_t> lineAfterLast;
@@ -27,7 +28,8 @@ struct Pass {
 };
 
 // Step 4: reads the whole log to S0, checks the edits' lines (sorted by line, one edit a
-// line) and writes the new text from F, the first line that changes, into temp.dat, flushed.
+// line) and writes the new text from F, the first line that changes, into temp.dat, followed
+// by the edits that make the old text of it again; flushed.
 // A line changes when an edit changes it or, unless line ends are kept, when it does not end
 // in CR LF.
 Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,

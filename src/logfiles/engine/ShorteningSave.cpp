@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "logfiles/engine/RewriteCheck.h"
+
 // The old text ends at S0, the new one at S1 < S0: the d = S0 - S1 bytes between are freed.
 // H is every byte the host appended behind S0, in order; c of them (m.carried) already stand
 // right behind the new text, and the d bytes behind those are zeros. temp.dat holds the new
@@ -23,24 +25,29 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
 
 Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
     std::string reason;
-    auto temp = files.openRead(p.temp, &reason);
-    if (!temp) return unreadable(p.temp, reason);
-    return shortenFromStart(files, p, m, h, *temp);
+    auto raw = files.openRead(p.temp, &reason);
+    if (!raw) return unreadable(p.temp, reason);
+    TempView temp(*raw, m);
+    return shortenFromStart(files, p, m, h, temp);
 }
 
 Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
     std::string reason;
-    auto temp = files.openRead(p.temp, &reason);
-    if (!temp) return unreadable(p.temp, reason);
+    auto raw = files.openRead(p.temp, &reason);
+    if (!raw) return unreadable(p.temp, reason);
+    TempView view(*raw, m);
+    InputFile* temp = &view;
 
     const std::uint64_t s0 = m.s0(), s1 = m.s1(), d = m.d();
     const std::uint64_t size = sizeNow(files, p, *h.read);
-    if (auto why = prefixChanged(p, m, *h.read, size)) return *why;
-    auto isOld = [&] {
-        auto old = size >= s0 ? crcOfRange(*h.read, 0, s0, nullptr) : std::nullopt;
-        return old && *old == m.oldCrc;
-    };
-    if (!tempIsTheSave(*temp, m)) {
+    if (m.hasEdits()) {
+        // Only what the save writes is checked: the log cut below F holds nothing of it.
+        if (size < m.f()) return changedSince(p, false);
+    } else if (auto why = prefixChanged(p, m, *h.read, size)) {
+        return *why;
+    }
+    auto isOld = [&] { return oldTextThere(m, *h.read, size); };
+    if (!tempIsTheSave(*raw, m)) {
         // Zeros go over the freed bytes first: an old text whole means nothing was written.
         return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), m.hasHostBytes || !isOld());
     }
@@ -63,6 +70,17 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
     if (!m.hasHostBytes) {
         // After step 12's cut, or in step 11, or before it.
         if (newTextThere() && cutAt(s1)) return done(files, p);
+        if (m.hasEdits()) {
+            // Page by page the old text, or the new one with the freed bytes zeros: step 11 again.
+            std::string edits;
+            if (!readEdits(*raw, m, edits)) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), true);
+            if (size < s0) return changedSince(p, true);
+            const ByteSource now = followedBy(bytesOf(view, 0), s1 - m.f(), zeroBytes());
+            const PageComparison pages = comparePages(*h.read, m.f(), s0, s1, oldText(view, std::move(edits)), now);
+            if (!pages.read) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
+            if (pages.foreign) return foreignBytes(p, pages.where, pages.anyNew || zerosIn(s1, s0) > 0);
+            return shortenFromStart(files, p, m, h, *temp);
+        }
         // Old, or begun: the zeros over the freed bytes go first.
         if (size >= s0 && (isOld() || zerosIn(s1, s0) > 0)) return shortenFromStart(files, p, m, h, *temp);
         return changedSince(p, true);
@@ -135,7 +153,7 @@ std::optional<SaveFailure> copyHostBytes(Files& files, const SavePaths& p, SaveM
                                          std::uint64_t e, Crc32c& hostCrc) {
     std::uint64_t count = 0;
     if (auto why =
-            logIntoTemp(files, p, log, m.s0() + m.carried, e, m.tempNewText() + m.carried, false, hostCrc, count)) {
+            logIntoTemp(files, p, log, m.s0() + m.carried, e, m.tempHostAt() + m.carried, false, hostCrc, count)) {
         return why;
     }
     const std::uint64_t copied = e - m.s0();
