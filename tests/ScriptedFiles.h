@@ -44,6 +44,8 @@ public:
 
     // Runs before each operation, with the number of changes made before it.
     std::function<void(Op, const fs::path&)> before;
+    // Runs after each write, seek and cut of an open file that reached the disk.
+    std::function<void(Op, const fs::path&)> after;
     std::size_t piece = 0;  // when above 0, writes reach the disk in pieces of at most this size
     bool realSync = true;   // false: syncs count as changes but do not wait for the disk
     // From this change on every change is dropped: it reports success and leaves the disk as
@@ -169,6 +171,7 @@ private:
                     }
                 }
                 if (!real_->write(data, n)) return keep(false);
+                if (files_.after) files_.after(Op::Write, path_);
                 total += n;
                 data += n;
                 size -= n;
@@ -181,7 +184,9 @@ private:
         }
         bool truncate(std::uint64_t size) override {
             if (files_.change(Op::Truncate, path_) || !real_) return true;
-            return keep(real_->truncate(size));
+            const bool ok = keep(real_->truncate(size));
+            if (ok && files_.after) files_.after(Op::Truncate, path_);
+            return ok;
         }
         bool sync() override {
             if (files_.change(Op::Sync, path_) || !real_) return true;
@@ -197,8 +202,8 @@ private:
             if (files_.change(Op::Close, path_) || !real_) return true;
             return keep(real_->close());
         }
-        FileStatus status() override { return real_->status(); }
-        bool position(std::uint64_t& offset) override { return real_->position(offset); }
+        FileStatus status() override { return real_ ? real_->status() : FileStatus{}; }
+        bool position(std::uint64_t& offset) override { return real_ && real_->position(offset); }
         std::string error() const override { return error_; }
 
     private:

@@ -64,8 +64,8 @@ std::string logIsAFolderText(const std::string& logPath) {
 }
 
 std::string hostKeptAppendingText(const std::string& logPath) {
-    return "Another program appended to the log file all the time while Pelmar took the freed bytes off its "
-           "end.\n" +
+    return "Another program wrote to the log file all the time, for some seconds, while Pelmar took the freed bytes "
+           "off its end; so Pelmar put back what the log held before, with every line that program wrote.\n" +
            logPath;
 }
 

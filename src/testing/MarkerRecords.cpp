@@ -10,6 +10,7 @@ std::string formatRecords(const SaveMarker& m) {
     } else if (m.version != 1 && m.hasHostBytes) {
         text += formatHostBytes(m.hostBytes, m.hostCrc);
     }
+    if (m.restoring) text += formatRestoring(m.carried, m.carriedCrc);
     return text;
 }
 

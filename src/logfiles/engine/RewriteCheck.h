@@ -43,6 +43,7 @@ public:
     bool seek(std::uint64_t offset) override;
     std::string error() const override { return raw_.error(); }
     FileStatus status() override { return raw_.status(); }
+    InputFile& raw() { return raw_; }
 
 private:
     InputFile& raw_;
@@ -69,7 +70,7 @@ bool readEdits(InputFile& rawTemp, const SaveMarker& m, std::string& edits);
 // other; the one piece a write was cut short in may hold the new text up to a point and the
 // old behind it. Anything else is foreign: written by someone else.
 struct PageComparison {
-    bool read = false;        // false: the log or a source could not be read that far
+    bool read = false;  // false: the log or a source could not be read that far
     bool foreign = false;
     bool anyNew = false;      // a page holds new bytes that differ from the old
     std::uint64_t where = 0;  // when foreign, the first byte that is neither

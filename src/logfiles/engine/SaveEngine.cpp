@@ -21,7 +21,6 @@ namespace {
 
 // How often a save starts again because another program changed the log under it.
 constexpr int kAttempts = 5;
-constexpr std::size_t kMarkerLimit = 1 << 16;
 
 SaveLock lockFolder(Files& files, const SavePaths& p);
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
@@ -220,7 +219,8 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     LogHandles h;
     if (auto why = openLog(files, p, h)) return unfinishedRecovery(*why);
     Finished finished = m.shortens() ? recoverShortening(files, p, m, h) : recoverGrowing(files, p, m, h);
-    if (finished.how == Finish::Done) return {Recovery::Finished, {}, false};
+    // A save taken back leaves the log as it was, with the host's lines: finished all the same.
+    if (finished.how == Finish::Done || finished.how == Finish::TakenBack) return {Recovery::Finished, {}, false};
     const bool blocks = finished.how != Finish::Unfinished || finished.blocks;
     // The zeros it wrote are said; a save that cannot be finished takes them off the end where
     // nothing follows them. One that another go may finish needs them.

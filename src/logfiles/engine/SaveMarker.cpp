@@ -78,6 +78,10 @@ std::string formatCarried(std::uint64_t count, std::uint32_t crc) {
     return "carried " + std::to_string(count) + " " + crcText(crc) + "\r\nend\r\n";
 }
 
+std::string formatRestoring(std::uint64_t carried, std::uint32_t crc) {
+    return "restoring " + std::to_string(carried) + " " + crcText(crc) + "\r\nend\r\n";
+}
+
 namespace {
 
 // "key N crc".
@@ -132,7 +136,9 @@ bool parseRecords(std::string_view text, std::size_t start, SaveMarker& m) {
         if (rest.empty()) return true;
         const std::size_t lineEnd = rest.find("\r\n");
         const bool whole = lineEnd != std::string_view::npos && rest.substr(lineEnd + 2).starts_with("end\r\n");
-        if (!whole) return isRecordCutShort(rest, {"host-bytes ", "carried "});
+        if (!whole) return !m.restoring && isRecordCutShort(rest, {"host-bytes ", "carried ", "restoring "});
+        // Nothing follows the taking back.
+        if (m.restoring) return false;
         const std::string_view line = rest.substr(0, lineEnd);
         std::uint64_t count = 0;
         std::uint32_t crc = 0;
@@ -150,6 +156,11 @@ bool parseRecords(std::string_view text, std::size_t start, SaveMarker& m) {
             m.hasCarried = true;
             m.carried = count;
             m.carriedCrc = crc;
+        } else if (m.hasEdits() && parseCountAndCrc(line, "restoring", count, crc)) {
+            // Only between rounds, naming the bytes carried.
+            const bool between = !m.hasHostBytes || (m.hasCarried && m.carried == m.hostBytes);
+            if (!between || count != before || crc != (m.hasCarried ? m.carriedCrc : 0)) return false;
+            m.restoring = true;
         } else {
             return false;
         }

@@ -37,6 +37,9 @@ struct SaveMarker {
     bool hasCarried = false;
     std::uint64_t carried = 0;
     std::uint32_t carriedCrc = 0;
+    // Version 5: the save is being taken back, the old text and the c bytes carried written
+    // back over [F, S0 + c).
+    bool restoring = false;
     // Where the text read ends its last whole part: the place for the next record.
     std::uint64_t wholeLength = 0;
 
@@ -73,6 +76,8 @@ std::string formatMarker(const SaveMarker& marker);
 std::string formatHostBytes(std::uint64_t count, std::uint32_t crc);
 // Version 3: the record that the host bytes stand behind the new text.
 std::string formatCarried(std::uint64_t count, std::uint32_t crc);
+// Version 5: the record that the save is being taken back, naming what was carried.
+std::string formatRestoring(std::uint64_t carried, std::uint32_t crc);
 
 enum class MarkerState {
     Complete,    // a whole record, values filled in; a second part or a record cut short is left out

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "logfiles/engine/RewriteCheck.h"
 
@@ -17,9 +19,14 @@ namespace {
 // However long a host appends, a save carries its lines at least so many rounds.
 constexpr int kMinCarryRounds = 3;
 
-Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
-Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
+// How long the log's end must stand still before the cut, and how long after it the log is
+// watched for a host that sought its end before the cut.
+constexpr auto kQuiet = std::chrono::milliseconds(2);
+
+Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
 std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
+Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
 
 }  // namespace
 
@@ -36,7 +43,7 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
     auto raw = files.openRead(p.temp, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView view(*raw, m);
-    InputFile* temp = &view;
+    TempView* temp = &view;
 
     const std::uint64_t s0 = m.s0(), s1 = m.s1(), d = m.d();
     const std::uint64_t size = sizeNow(files, p, *h.read);
@@ -67,6 +74,20 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
         return zeros ? zeros->count : 0;
     };
 
+    if (m.restoring) {
+        // Being taken back: [F, S0 + c) held the new text, the carried bytes and the zeros, and
+        // becomes the old text and those bytes again.
+        std::string edits;
+        if (!readEdits(*raw, m, edits)) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), true);
+        const std::uint64_t end = s0 + m.carried;
+        if (size < end) return changedSince(p, true);
+        const ByteSource was = followedBy(bytesOf(view, 0), s1 - m.f() + m.carried, zeroBytes());
+        const ByteSource back = followedBy(oldText(view, std::move(edits)), s0 - m.f(), bytesOf(view, m.tempNewText()));
+        const PageComparison pages = comparePages(*h.read, m.f(), end, end, was, back);
+        if (!pages.read) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
+        if (pages.foreign) return foreignBytes(p, pages.where, true);
+        return writeBackOld(files, p, m, h, view);
+    }
     if (!m.hasHostBytes) {
         // After step 12's cut, or in step 11, or before it.
         if (newTextThere() && cutAt(s1)) return done(files, p);
@@ -122,7 +143,7 @@ namespace {
 
 // Step 11: zeros over the freed bytes [S1, S0), which tell the next start that the rewrite
 // has begun, then the new text over [F, S1); the log flushed. Then steps 12 and 13.
-Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp) {
+Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp) {
     if (!writeZeros(*h.write, m.s1(), m.d())) {
         return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
     }
@@ -189,10 +210,23 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
     return std::nullopt;
 }
 
+// Whether the log's end stands still at `end` for a quiet moment: a host that writes in
+// bursts is then between two of them.
+bool quietAt(InputFile& log, std::uint64_t end) {
+    const auto until = std::chrono::steady_clock::now() + kQuiet;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kQuiet / 8);
+        const FileStatus now = log.status();
+        if (now.exists && now.size != end) return false;
+    }
+    return true;
+}
+
 // Steps 12 and 13 in turn: carries the host's bytes from behind the zeros to right behind the
-// new text, a round at a time, until a look finds none behind the zeros; then cuts the zeros
-// off the log's end.
-Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp) {
+// new text, a round at a time, until a look finds none behind the zeros and the log's end
+// stands still; then cuts the zeros off the log's end. A host that never pauses gets the
+// save taken back after some seconds, so that no zero stays in the log.
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp) {
     std::string reason;
     Crc32c hostCrc;
     const std::uint64_t text = m.tempNewText();
@@ -209,21 +243,69 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
         const std::uint64_t e = now.exists ? now.size : atPath.size;
         const std::uint64_t zerosEnd = m.s0() + m.carried;
         if (e < zerosEnd) return disturbed(p, LogChange::CutShort);
-        if (e == zerosEnd) {
+        const bool timeUp =
+            round >= kMostCarryRounds || (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until);
+        if (e == zerosEnd && quietAt(*h.read, e)) {
             // Right after the look: a line the host appends between the two is cut off with the
             // zeros. Nothing closes that instant but a host that waits for Pelmar.
-            if (!h.write->truncate(m.s1() + m.carried)) {
-                return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
-            }
-            return checkShortened(files, p, m, h);
+            const std::uint64_t cut = m.s1() + m.carried;
+            if (!h.write->truncate(cut)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+            // A host that sought the log's end before the cut writes at that end after it,
+            // behind a hole of zeros: the log is as it was before the cut, and another round
+            // carries the line down.
+            std::this_thread::sleep_for(kQuiet);
+            const FileStatus after = h.read->status();
+            const auto first = after.exists && after.size > cut ? byteAt(*h.read, cut) : std::nullopt;
+            if (!first || *first != '\0') return checkShortened(files, p, m, h);
+            auto zeros = countZeros(*h.read, cut, zerosEnd, 0, nullptr);
+            if (!zeros || zeros->count != m.d()) return disturbed(p, LogChange::Rewritten);
+            if (timeUp) return writeBackOld(files, p, m, h, temp);
+            continue;
         }
-        if (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until) {
-            return pending(failure(SaveProblem::HostKeptAppending, p.log));
-        }
+        if (timeUp) return writeBackOld(files, p, m, h, temp);
+        if (e == zerosEnd) continue;  // not quiet: look again
         // Step 13: host bytes stand behind the zeros up to E.
         if (auto why = copyHostBytes(files, p, m, *h.read, e, hostCrc)) return pending(*why);
         if (auto why = carryCopied(files, p, m, h, temp)) return pending(*why);
     }
+}
+
+// A host that never paused: the old text goes back over [F, S0), the c carried bytes behind
+// it where they stood, and no zero stays; the marker records it first, so that the next start
+// does the same. Takes the save back, the host's lines kept.
+Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp) {
+    std::string reason;
+    const std::uint32_t carriedCrc = m.hasCarried ? m.carriedCrc : Crc32c().value();
+    if (!m.restoring) {
+        if (!addMarkerPart(files, p, m, formatRestoring(m.carried, m.hasCarried ? m.carriedCrc : 0), &reason)) {
+            return pending(failure(SaveProblem::CannotWriteFile, p.marker, reason));
+        }
+        m.restoring = true;
+    }
+    std::string edits;
+    if (!readEdits(temp.raw(), m, edits)) return pending(failure(SaveProblem::TempNotTheSave, p.temp));
+    const std::uint64_t end = m.s0() + m.carried;
+    const ByteSource back = followedBy(oldText(temp, std::move(edits)), m.s0() - m.f(), bytesOf(temp, m.tempNewText()));
+    std::vector<char> block(kBlock);
+    if (!h.write->seek(m.f())) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    for (std::uint64_t at = m.f(); at < end;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, end - at));
+        if (!back(block.data(), n)) return pending(failure(SaveProblem::CannotReadFile, p.temp, temp.error()));
+        if (!h.write->write(block.data(), n)) {
+            return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+        }
+        at += n;
+    }
+    if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
+    const FileStatus atPath = files.status(p.log);
+    if (!stillAtPath(atPath, h.write->status())) return replacedMeanwhile(files, p);
+    auto old = crcOfRange(*h.read, m.f(), m.s0(), &reason);
+    auto carried = old ? crcOfRange(*h.read, m.s0(), end, &reason) : std::nullopt;
+    if (!old || !carried) return disturbed(p, LogChange::CutShort);
+    if (*old != m.oldCrc || *carried != carriedCrc) return disturbed(p, LogChange::Rewritten);
+    removeSaveMarker(files, p, nullptr);
+    files.removeFile(p.temp, nullptr);
+    return {Finish::TakenBack, failure(SaveProblem::HostKeptAppending, p.log), false};
 }
 
 }  // namespace
