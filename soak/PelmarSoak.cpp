@@ -2,12 +2,16 @@
 // figures a unit test cannot afford (scripts/soak). Linux only.
 //
 //   pelmar_soak --folder DIR [--mb 100] [--saves 100] [--kills 100] [--rounds 20]
+//               [--seek-mb 12] [--seek-rounds 100] [--seek-only 1]
 //
 // 1. Saves while a logging program appends a line every 300 ms, then every 10 ms: how many
 //    went through on the first press, and whether every host line stands behind the text.
 // 2. Saves killed at a random moment, the logging program appending some lines before the
 //    next start: how many ended exactly as the old or the new text followed by those lines.
 // 3. Two windows saving at the same time, round after round: whether every stamp landed.
+// 4. Saves and their undos while a logging program appends by seeking to the log's end and
+//    writing there (as Wine's do), every millisecond and every 10 ms, on a log of its own
+//    size: lines lost, zero bytes left, and the outcomes that were not a save.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -149,6 +154,22 @@ int hostChild(const fs::path& folder, int ms) {
     return 0;
 }
 
+// The same, but appending as a program without an append mode does: it seeks to the end it
+// finds, then writes there.
+int seekingHostChild(const fs::path& folder, int ms) {
+    int fd = ::open((folder / "MixW2.log").c_str(), O_WRONLY);
+    if (fd < 0) return 5;
+    std::uint64_t n = 0;
+    while (!fs::exists(folder / "stop")) {
+        const std::string line = hostLine("SEEK", n++);
+        if (::lseek(fd, 0, SEEK_END) < 0) return 6;
+        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 6;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    writeAll(folder / "count", std::to_string(n));
+    return 0;
+}
+
 // One save of two stamps, told to start by the parent: says "go" on its output just before.
 int saveChild(const fs::path& folder, std::int64_t a, std::int64_t b) {
     Files files;
@@ -269,6 +290,72 @@ void killedSaves(const fs::path& folder, const Log& original, int kills) {
         killedDuring, kills, whole, hostLines, exact, kills, oldSeen, newSeen);
 }
 
+const char* outcomeName(SaveOutcome o) {
+    switch (o) {
+        case SaveOutcome::Saved: return "saved";
+        case SaveOutcome::Stopped: return "stopped";
+        case SaveOutcome::LeftAsItWas: return "left as it was";
+        case SaveOutcome::Pending: return "pending";
+        case SaveOutcome::Blocked: return "blocked";
+        case SaveOutcome::Busy: return "busy";
+    }
+    return "?";
+}
+
+void withSeekingHost(const fs::path& folder, const Log& original, int ms, int rounds) {
+    writeAll(folder / "MixW2.log", original.text());
+    fs::remove(folder / "stop");
+    fs::remove(folder / "count");
+    fs::remove(folder / "temp.dat.pending");
+    const pid_t host = spawnSelf({"seeking-host", folder.string(), std::to_string(ms)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Files files;
+    Log expected = original;
+    std::map<std::string, int> saveOutcomes, undoOutcomes;
+    const std::uint64_t step = original.lines.size() / static_cast<std::uint64_t>(rounds + 1);
+    const auto start = Clock::now();
+    for (int r = 0; r < rounds; ++r) {
+        const std::uint64_t i = step * static_cast<std::uint64_t>(r + 1);
+        const auto line = static_cast<std::int64_t>(i + 1);
+        const SaveResult saved =
+            saveEdits(files, folder, "MixW2.log", {{line, original.lines[i], true, false}}, kStamp);
+        ++saveOutcomes[outcomeName(saved.outcome)];
+        if (saved.outcome != SaveOutcome::Saved) continue;
+        const SaveResult undone = rewriteLines(files, folder, "MixW2.log",
+                                               {{line, stamped(original.lines[i]), original.lines[i]}}, LineEnds::Kept);
+        ++undoOutcomes[outcomeName(undone.outcome)];
+        if (undone.outcome != SaveOutcome::Saved) expected.lines[i] = stamped(original.lines[i]);
+    }
+    const double took = seconds(Clock::now() - start);
+    writeAll(folder / "stop", "");
+    if (waitFor(host) != 0) fail("the seeking host failed");
+    const std::uint64_t count = std::stoull(readAll(folder / "count"));
+    const std::string now = readAll(folder / "MixW2.log");
+    std::uint64_t zeros = 0, present = 0;
+    for (char c : now) zeros += c == '\0';
+    for (std::uint64_t n = 0; n < count; ++n) present += now.find(hostLine("SEEK", n)) != std::string::npos;
+    // The log's own lines as the saves and undos left them, whatever the host's stand between.
+    std::string own;
+    for (std::size_t at = 0; at < now.size();) {
+        const std::size_t end = now.find("\r\n", at);
+        const std::string l = now.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+        if (l.find(";SEEK") == std::string::npos) own += l;
+        at = end == std::string::npos ? now.size() : end + 2;
+    }
+    auto list = [](const std::map<std::string, int>& m) {
+        std::string t;
+        for (const auto& [k, v] : m) t += (t.empty() ? "" : ", ") + std::to_string(v) + " " + k;
+        return t;
+    };
+    std::printf(
+        "host seeking to the end and writing every %d ms, %d saves and their undos (%.2f s a pair): saves %s; "
+        "undos %s; %llu of %llu host lines lost; %llu zero bytes left; the log's own lines %s\n",
+        ms, rounds, took / rounds, list(saveOutcomes).c_str(), list(undoOutcomes).c_str(),
+        static_cast<unsigned long long>(count - present), static_cast<unsigned long long>(count),
+        static_cast<unsigned long long>(zeros),
+        own.find('\0') == std::string::npos && own == expected.text() ? "as saved and undone" : "NOT AS EXPECTED");
+}
+
 void twoWindows(const fs::path& folder, const Log& original, int rounds) {
     writeAll(folder / "MixW2.log", original.text());
     fs::remove(folder / "go");
@@ -300,6 +387,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "--child") {
         const fs::path folder = args.at(2);
         if (args[1] == "host") return hostChild(folder, std::stoi(args.at(3)));
+        if (args[1] == "seeking-host") return seekingHostChild(folder, std::stoi(args.at(3)));
         if (args[1] == "save") return saveChild(folder, std::stoll(args.at(3)), std::stoll(args.at(4)));
         if (args[1] == "window") {
             return windowChild(folder, std::stoi(args.at(3)), std::stoi(args.at(4)), std::stoull(args.at(5)));
@@ -308,17 +396,35 @@ int main(int argc, char** argv) {
     }
     fs::path folder;
     std::uint64_t mb = 100;
-    int saves = 100, kills = 100, rounds = 20;
+    int saves = 100, kills = 100, rounds = 20, seekRounds = 100;
+    std::uint64_t seekMb = 12;
+    bool seekOnly = false;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--folder") folder = args[i + 1];
         else if (args[i] == "--mb") mb = std::stoull(args[i + 1]);
         else if (args[i] == "--saves") saves = std::stoi(args[i + 1]);
         else if (args[i] == "--kills") kills = std::stoi(args[i + 1]);
         else if (args[i] == "--rounds") rounds = std::stoi(args[i + 1]);
+        else if (args[i] == "--seek-rounds") seekRounds = std::stoi(args[i + 1]);
+        else if (args[i] == "--seek-mb") seekMb = std::stoull(args[i + 1]);
+        else if (args[i] == "--seek-only") seekOnly = args[i + 1] == "1";
         else fail("unknown argument " + args[i]);
     }
-    if (folder.empty()) fail("usage: pelmar_soak --folder DIR [--mb 100] [--saves 100] [--kills 100] [--rounds 20]");
+    if (folder.empty()) {
+        fail(
+            "usage: pelmar_soak --folder DIR [--mb 100] [--saves 100] [--kills 100] [--rounds 20] [--seek-mb 12] "
+            "[--seek-rounds 100] [--seek-only 1]");
+    }
     fs::create_directories(folder);
+    {
+        const Log small = makeLog(seekMb);
+        std::printf("log for the seeking host: %llu lines, %.1f MB\n",
+                    static_cast<unsigned long long>(small.lines.size()),
+                    static_cast<double>(small.text().size()) / 1e6);
+        withSeekingHost(folder, small, 1, seekRounds);
+        withSeekingHost(folder, small, 10, seekRounds);
+    }
+    if (seekOnly) return 0;
     const Log log = makeLog(mb);
     std::printf("log: %llu lines, %.1f MB\n", static_cast<unsigned long long>(log.lines.size()),
                 static_cast<double>(log.text().size()) / 1e6);

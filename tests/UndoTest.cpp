@@ -395,6 +395,74 @@ TEST(UndoJournal, DamagedRecordsAreNoSaves) {
     }
 }
 
+// A journal of `saves` records of one stamp each on line 2 of the log, the ones chosen taken
+// back, as years of saves leave it.
+std::string manySaves(std::uint64_t saves, const std::function<bool(std::uint64_t)>& undone) {
+    std::string text;
+    for (std::uint64_t n = 1; n <= saves; ++n) {
+        text += formatSave({n, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{2, 5, kStamp, qso(2, kStamp)}}, false});
+        if (undone(n)) text += formatUndone(n);
+    }
+    return text;
+}
+
+// A journal grown past a few MB is written anew with its last saves when the next save is
+// recorded: Undo reaches them as before, their numbers and their "undone" kept, and a stop at
+// any moment of the compaction leaves the old journal or the new one, never a part.
+TEST(UndoJournal, CompactedToItsLastSaves) {
+    constexpr std::uint64_t kSaves = 30000;
+    const std::string big = manySaves(kSaves, [](std::uint64_t n) { return n % 3 == 0; });
+    ASSERT_GT(big.size(), std::size_t{4} << 20);
+    const JournalStamp next{2, 6, kStamp, qso(2, "", kStamp)};
+    {
+        SaveFixture f;
+        std::filesystem::create_directories(journalOf(f).parent_path());
+        writeFile(journalOf(f), big);
+        std::string reason;
+        ASSERT_EQ(recordSave(f.files, f.folder.path(), "MixW2.log", {}, {next}, &reason), JournalWrite::Written)
+            << reason;
+        Journal after;
+        ASSERT_TRUE(readJournal(f.files, journalOf(f), after, &reason));
+        ASSERT_EQ(after.saves.size(), kKeptSaves + 1);
+        EXPECT_EQ(after.saves.front().number, kSaves - kKeptSaves + 1);
+        EXPECT_EQ(after.saves.back().number, kSaves + 1);
+        for (const JournalSave& save : after.saves)
+            EXPECT_EQ(save.undone, save.number % 3 == 0 && save.number <= kSaves);
+        EXPECT_LT(std::filesystem::file_size(journalOf(f)), big.size() / 10);
+        EXPECT_FALSE(std::filesystem::exists(journalOf(f).string() + ".new"));
+    }
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE("stopped before change " + std::to_string(k));
+        SaveFixture f;
+        std::filesystem::create_directories(journalOf(f).parent_path());
+        writeFile(journalOf(f), big);
+        f.files.dropFrom = k;
+        std::string reason;
+        recordSave(f.files, f.folder.path(), "MixW2.log", {}, {next}, &reason);
+        Journal after;
+        ASSERT_TRUE(readJournal(f.files, journalOf(f), after, &reason));
+        EXPECT_TRUE(after.saves.size() == kSaves || after.saves.size() == kKeptSaves + 1) << after.saves.size();
+        EXPECT_EQ(after.saves.back().number, after.saves.size() == kSaves ? kSaves : kSaves + 1);
+    }
+}
+
+// The end of a journal is read first; Undo finds a save not taken back further up when every
+// save of the end was taken back, and the next save its number.
+TEST(UndoJournal, LastOpenSaveFoundBehindManyTakenBack) {
+    SaveFixture f;
+    std::filesystem::create_directories(journalOf(f).parent_path());
+    writeFile(journalOf(f), manySaves(3000, [](std::uint64_t n) { return n != 7; }));
+    Journal end;
+    std::string reason;
+    ASSERT_TRUE(readJournalEnd(f.files, journalOf(f), end, &reason));
+    ASSERT_NE(end.lastOpen(), nullptr);
+    EXPECT_EQ(end.lastOpen()->number, 7u);
+    EXPECT_EQ(end.lastNumber, 3000u);
+    ASSERT_TRUE(readJournalEnd(f.files, journalOf(f), end, &reason, false));
+    EXPECT_EQ(end.lastNumber, 3000u);
+    EXPECT_LT(end.saves.size(), 3000u);  // the end alone
+}
+
 bool isChange(Op op) { return op != Op::OpenRead && op != Op::Status; }
 
 // A saved log for the kill test: three stamped rows among 36 lines, one with a CR alone, and

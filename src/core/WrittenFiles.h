@@ -44,7 +44,8 @@ inline constexpr WrittenFile kWrittenFiles[] = {
     {kBackupFolder, "the backup folder", WriteGuard::Folder},
     {kBackupMarkerFile, "the marker written at every start", WriteGuard::Own},
     {"\\PelmarBackup\\*_Log_*.bak", "a backup of the log, written as \"….bak.partial\"", WriteGuard::OwnRenamed},
-    {"\\PelmarBackup\\*.undo", "the undo journal of a log, compacted by a rename", WriteGuard::OwnRenamed},
+    {"\\PelmarBackup\\*.undo", "the undo journal of a log, compacted as \"….undo.new\" and renamed",
+     WriteGuard::OwnRenamed},
     {"pelmar.ini", "the remembered log folder, in the user's settings folder", WriteGuard::Settings},
 };
 

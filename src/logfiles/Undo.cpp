@@ -80,7 +80,7 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
     std::string reason;
     Journal journal;
     const fs::path path = journalPath(folder, logname);
-    if (!readJournal(files, path, journal, &reason)) {
+    if (!readJournalEnd(files, path, journal, &reason)) {
         plan.problem = failureText(kCannotReadJournal, displayPath(path), reason);
         return plan;
     }
@@ -150,7 +150,7 @@ std::string undoQuestion(const UndoPlan& plan) {
 
 void showUndoState(Context& ctx) {
     Journal journal;
-    const bool read = readJournal(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), journal, nullptr);
+    const bool read = readJournalEnd(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), journal, nullptr);
     // A journal that cannot be read keeps the command, which then says why.
     ctx.win.UndoLastSave.enabled = !read || journal.lastOpen() != nullptr;
 }

@@ -30,7 +30,7 @@ constexpr auto kLockWait = std::chrono::milliseconds(5000);
 // What a marker may hold: its first part, and the records of a shortening save's rounds, of
 // which there are at most so many, with the record that takes the save back.
 constexpr std::size_t kMarkerLimit = 1 << 16;
-constexpr int kMostCarryRounds = 100;
+constexpr int kMostCarryRounds = 500;
 constexpr std::size_t kFirstPartMost = 1200;  // a name of 255 bytes, each escaped, and the numbers
 constexpr std::size_t kRecordMost = 48;       // "host-bytes", a number of 20 digits, a CRC, "end"
 static_assert(kFirstPartMost + (2 * kMostCarryRounds + 1) * kRecordMost <= kMarkerLimit,

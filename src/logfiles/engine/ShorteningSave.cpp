@@ -19,9 +19,12 @@ namespace {
 // However long a host appends, a save carries its lines at least so many rounds.
 constexpr int kMinCarryRounds = 3;
 
-// How long the log's end must stand still before the cut, and how long after it the log is
-// watched for a host that sought its end before the cut.
-constexpr auto kQuiet = std::chrono::milliseconds(2);
+// How long the log's end must stand still before the cut: long enough to tell a host that
+// writes in bursts, short enough to find a pause between the lines of one that writes every
+// millisecond. And how long after the cut the log is watched for a host that sought its end
+// before it.
+constexpr auto kQuiet = std::chrono::microseconds(500);
+constexpr auto kWatch = std::chrono::milliseconds(2);
 
 Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
 Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
@@ -253,7 +256,7 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
             // A host that sought the log's end before the cut writes at that end after it,
             // behind a hole of zeros: the log is as it was before the cut, and another round
             // carries the line down.
-            std::this_thread::sleep_for(kQuiet);
+            std::this_thread::sleep_for(kWatch);
             const FileStatus after = h.read->status();
             const auto first = after.exists && after.size > cut ? byteAt(*h.read, cut) : std::nullopt;
             if (!first || *first != '\0') return checkShortened(files, p, m, h);

@@ -16,6 +16,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kJournalLimit = std::size_t{64} << 20;
+// The journal's end is read first, as much as this, and more only when it holds no save
+// that Undo can take back.
+constexpr std::uint64_t kTail = 64 << 10;
+// A journal this large is compacted to its last saves, so that no read of it grows without end.
+constexpr std::uint64_t kCompactAt = std::uint64_t{4} << 20;
 
 // The values of a line, split at spaces; escaped values come back as their bytes.
 std::vector<std::string_view> valuesOf(std::string_view line) {
@@ -179,14 +184,76 @@ bool readJournal(Files& files, const fs::path& path, Journal& journal, std::stri
     return true;
 }
 
+namespace {
+
+// The journal's last `bytes` from its first whole line on (all of it when it is no longer),
+// and its size; false with *reason when it cannot be read.
+bool readTail(Files& files, const fs::path& path, std::uint64_t bytes, std::string& text, std::uint64_t& size,
+              std::string* reason) {
+    text.clear();
+    auto in = files.openRead(path, reason);
+    if (!in) return false;
+    const FileStatus st = in->status();
+    size = st.size;
+    const std::uint64_t from = st.exists && st.size > bytes ? st.size - bytes : 0;
+    if (from > 0 && !in->seek(from)) {
+        if (reason) *reason = in->error();
+        return false;
+    }
+    char buf[1 << 14];
+    for (;;) {
+        const long long n = in->read(buf, sizeof buf);
+        if (n < 0) {
+            if (reason) *reason = in->error();
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kJournalLimit) {
+            if (reason) *reason = "the file is too large";
+            return false;
+        }
+    }
+    if (from > 0) {
+        // What precedes the first line end is the end of a line cut by the tail's start.
+        const std::size_t first = text.find("\r\n");
+        text.erase(0, first == std::string::npos ? text.size() : first + 2);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readJournalEnd(Files& files, const fs::path& path, Journal& journal, std::string* reason, bool lastOpen) {
+    journal = {};
+    if (!files.status(path).exists) return true;
+    for (std::uint64_t bytes = kTail;; bytes *= 4) {
+        std::string text;
+        std::uint64_t size = 0;
+        if (!readTail(files, path, bytes, text, size, reason)) return false;
+        journal = parseJournal(text);
+        // Numbers only grow, so the end holds the highest; a save not taken back may stand
+        // further up only when every save of the end was taken back.
+        if (bytes >= size || (journal.lastNumber > 0 && (!lastOpen || journal.lastOpen()))) return true;
+    }
+}
+
 JournalWrite appendToJournal(Files& files, const fs::path& path, std::string_view lines, std::string* reason) {
     std::uint64_t keep = 0;
     std::unique_ptr<OutputFile> out;
     if (files.status(path).exists) {
-        std::string text;
-        if (!readText(files, path, text, reason)) return JournalWrite::NotWritten;
-        const std::size_t last = text.rfind("\r\n");
-        keep = last == std::string::npos ? 0 : last + 2;
+        // Where the last whole line ends: in the journal's end, or, for a line longer than
+        // that, further up.
+        for (std::uint64_t bytes = kTail;; bytes *= 4) {
+            std::string text;
+            std::uint64_t size = 0;
+            if (!readTail(files, path, bytes + 2, text, size, reason)) return JournalWrite::NotWritten;
+            const std::size_t last = text.rfind("\r\n");
+            if (last != std::string::npos || bytes + 2 >= size) {
+                keep = last == std::string::npos ? 0 : size - text.size() + last + 2;
+                break;
+            }
+        }
         out = files.openWrite(path, WriteMode::Own, reason);
     } else {
         if (!files.status(path.parent_path()).exists && !files.createFolder(path.parent_path(), reason)) {
@@ -224,9 +291,38 @@ JournalWrite recordSave(Files& files, const fs::path& folder, const std::string&
     if (stamps.empty()) return JournalWrite::Written;
     const fs::path path = journalPath(folder, logname);
     Journal j;
-    if (!readJournal(files, path, j, reason)) return JournalWrite::NotWritten;
+    if (!readJournalEnd(files, path, j, reason, false)) return JournalWrite::NotWritten;
     JournalSave s{j.lastNumber + 1, when, logname, std::move(stamps), false};
+    if (files.status(path).size >= kCompactAt) return compactJournal(files, path, formatSave(s), reason);
     return appendToJournal(files, path, formatSave(s), reason);
+}
+
+JournalWrite compactJournal(Files& files, const fs::path& path, std::string_view lines, std::string* reason) {
+    Journal j;
+    if (!readJournal(files, path, j, reason)) return JournalWrite::NotWritten;
+    std::string kept;
+    const std::size_t from = j.saves.size() > kKeptSaves ? j.saves.size() - kKeptSaves : 0;
+    for (std::size_t i = from; i < j.saves.size(); ++i) {
+        kept += formatSave(j.saves[i]);
+        if (j.saves[i].undone) kept += formatUndone(j.saves[i].number);
+    }
+    kept += lines;
+    // Written whole under a name of its own and renamed over the journal: a crash leaves the
+    // one or the other, never a part.
+    fs::path fresh = path;
+    fresh += ".new";
+    auto out = files.openWrite(fresh, WriteMode::Truncate, reason);
+    if (!out) return JournalWrite::NotWritten;
+    if (!out->write(kept.data(), kept.size()) || !out->sync() || !out->close()) {
+        if (reason) *reason = out->error();
+        files.removeFile(fresh, nullptr);
+        return JournalWrite::NotWritten;
+    }
+    if (!files.renameFile(fresh, path, true, reason)) {
+        files.removeFile(fresh, nullptr);
+        return JournalWrite::NotWritten;
+    }
+    return files.syncFolder(path.parent_path(), reason) ? JournalWrite::Written : JournalWrite::NotFlushed;
 }
 
 }  // namespace pelmar

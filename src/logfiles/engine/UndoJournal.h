@@ -57,6 +57,13 @@ std::string formatUndone(std::uint64_t number);
 
 // Reads a journal; one that does not exist is empty. False with *reason when it cannot be read.
 bool readJournal(Files& files, const std::filesystem::path& path, Journal& journal, std::string* reason);
+// Reads the journal's end, as much as it takes for its last number and, when asked, its last
+// save not taken back: `saves` holds the records of that end only. False with *reason as above.
+bool readJournalEnd(Files& files, const std::filesystem::path& path, Journal& journal, std::string* reason,
+                    bool lastOpen = true);
+
+// How many saves a journal keeps when it is compacted: those Undo can reach.
+inline constexpr std::size_t kKeptSaves = 1000;
 
 // How a write to the journal ended: written and flushed, not (or not wholly) written, or
 // written but not known to be on the disk.
@@ -70,8 +77,14 @@ JournalWrite appendToJournal(Files& files, const std::filesystem::path& path, st
 // The stamps among a save's changed lines: each field 5 or 6 that was empty and holds `stamp`.
 std::vector<JournalStamp> stampsOf(const std::vector<ChangedLine>& changed, std::string_view stamp);
 
-// Records a save with the next number; nothing when it put no stamp in. Under the save lock.
-// On failure the reason in *reason.
+// Writes the journal anew with its last kKeptSaves saves and their "undone" lines, then
+// `lines`, and renames it over the old one. On failure the reason in *reason; the old journal
+// is then as it was.
+JournalWrite compactJournal(Files& files, const std::filesystem::path& path, std::string_view lines,
+                            std::string* reason);
+
+// Records a save with the next number; nothing when it put no stamp in. A journal grown
+// large is compacted on the way. Under the save lock. On failure the reason in *reason.
 JournalWrite recordSave(Files& files, const std::filesystem::path& folder, const std::string& logname,
                         const LocalDateTime& when, std::vector<JournalStamp> stamps, std::string* reason);
 
