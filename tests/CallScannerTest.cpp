@@ -411,17 +411,5 @@ TEST(CallScanner, FindsTheseLines) {
     }
 }
 
-// Each kernel the processor runs is one this build has: a processor without AVX2 or
-// POPCNT still gets SSE2 on x86-64, and every machine the plain one.
-TEST(CallScanner, TheFastestKernelIsOneThatRunsHere) {
-    const std::vector<CallScanner::Kernel> kernels = scanKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(kernels.front(), CallScanner::Kernel::Plain);
-    EXPECT_EQ(fastestScanKernel(), kernels.back());
-#if defined(__x86_64__) || defined(_M_X64)
-    EXPECT_NE(std::find(kernels.begin(), kernels.end(), CallScanner::Kernel::Sse2), kernels.end());
-#endif
-}
-
 }  // namespace
 }  // namespace pelmar

@@ -31,19 +31,23 @@ TEST(Crc32, KnownValueInAnyPieces) {
 
 // The three-stream path runs over stretches of 12 KiB; the values were computed bit by bit
 // by another program.
+// Every kernel this processor runs, the one chosen and the table that runs anywhere.
 TEST(Crc32c, KnownValuesInAnyPieces) {
-    Crc32c nine;
-    nine.update("123456789");
-    EXPECT_EQ(nine.value(), 0xE3069283u);
-    EXPECT_EQ(Crc32c().value(), 0u);
     std::string longer;
     for (int i = 0; i < 40000; ++i) longer += static_cast<char>((i * 7 + i / 256) % 256);
-    for (std::size_t cut : {0, 1, 7, 8, 12287, 12288, 12289, 20000, 39999, 40000}) {
-        SCOPED_TRACE(cut);
-        Crc32c parts;
-        parts.update(std::string_view(longer).substr(0, cut));
-        parts.update(std::string_view(longer).substr(cut));
-        EXPECT_EQ(parts.value(), 0xDF67AF12u);
+    for (Crc32c::Kernel kernel : Crc32c::kernels()) {
+        SCOPED_TRACE(kernel == Crc32c::Kernel::Table ? "table" : "instruction");
+        Crc32c nine(kernel);
+        nine.update("123456789");
+        EXPECT_EQ(nine.value(), 0xE3069283u);
+        EXPECT_EQ(Crc32c(kernel).value(), 0u);
+        for (std::size_t cut : {0, 1, 7, 8, 12287, 12288, 12289, 20000, 39999, 40000}) {
+            SCOPED_TRACE(cut);
+            Crc32c parts(kernel);
+            parts.update(std::string_view(longer).substr(0, cut));
+            parts.update(std::string_view(longer).substr(cut));
+            EXPECT_EQ(parts.value(), 0xDF67AF12u);
+        }
     }
 }
 

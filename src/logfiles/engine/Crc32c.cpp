@@ -95,10 +95,22 @@ bool hasInstruction() {
 
 }  // namespace
 
+std::vector<Crc32c::Kernel> Crc32c::kernels() {
+#ifdef PELMAR_CRC32C_HARDWARE
+    if (hasInstruction()) return {Kernel::Table, Kernel::Instruction};
+#endif
+    return {Kernel::Table};
+}
+
+Crc32c::Kernel Crc32c::fastest() {
+    static const Kernel kernel = kernels().back();
+    return kernel;
+}
+
 void Crc32c::update(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #ifdef PELMAR_CRC32C_HARDWARE
-    if (hasInstruction()) {
+    if (kernel_ == Kernel::Instruction) {
         state_ = byInstruction(state_, p, bytes.size());
         return;
     }
