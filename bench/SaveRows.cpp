@@ -2,6 +2,7 @@
 // that save, for each share of Inputs::saves.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "BenchLog.h"
@@ -11,6 +12,7 @@
 #include "core/Context.h"
 #include "logfiles/Save.h"
 #include "logfiles/Undo.h"
+#include "logfiles/engine/UndoJournal.h"
 #include "search/Poll.h"
 
 namespace pelmar::bench {
@@ -61,12 +63,20 @@ void saveRows(BenchLog& bench, std::vector<Row>& rows) {
     const std::string floorNote =
         "floor: from that line a journal written and flushed, then the log in place and flushed";
 
-    for (const SaveAt& at : bench.inputs().saves) {
+    // The undo journal as years of saves leave it: 10,000 records of a stamp each.
+    const fs::path journal = journalPath(ctx.appFolder, ctx.state.logname);
+    std::string tenThousand;
+    for (std::uint64_t n = 1; n <= 10000; ++n) {
+        tenThousand += formatSave({n, {2005, 3, 14, 9, 5, 0}, ctx.state.logname, {{1, 5, "20050314", "x"}}, false});
+    }
+    const auto rowsAt = [&](const SaveAt& at, const std::string& journalText) {
         // A save that did not do its work must not pass for a fast one.
         bool missed = false;  // the first tick fell on another line
         bool wrongSize = false;
         const auto ticked = [&] {
             bench.restore();
+            fs::remove(journal);
+            if (!journalText.empty()) std::ofstream(journal, std::ios::binary) << journalText;
             bench.settle();
             bench.type(at.call);
             Poll(ctx);
@@ -85,7 +95,8 @@ void saveRows(BenchLog& bench, std::vector<Row>& rows) {
                         },
                         [&, change] { rewriteFrom(bench.log, floorJournal, at.offset, change); }};
         };
-        const std::string where = " at " + std::to_string(at.percent) + "%";
+        const std::string where =
+            " at " + std::to_string(at.percent) + "%" + (journalText.empty() ? "" : ", a journal of 10,000 saves");
         {
             const auto t = bench.time({
                 {ticked,
@@ -117,7 +128,11 @@ void saveRows(BenchLog& bench, std::vector<Row>& rows) {
                             "took two stamps back" + checked("; DID NOT TAKE TWO STAMPS BACK") + "; cp, cp, sync; " +
                                 floorNote + ", and cut"});
         }
-    }
+    };
+    for (const SaveAt& at : bench.inputs().saves) rowsAt(at, {});
+    // A journal of years: within noise of an empty one.
+    if (!bench.inputs().saves.empty()) rowsAt(bench.inputs().saves.back(), tenThousand);
+    fs::remove(journal);
     bench.restore();
     bench.settle();
 }

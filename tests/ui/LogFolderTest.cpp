@@ -140,6 +140,7 @@ TEST(LogFolder, SettingsFileThatIsALinkIsNotWritten) {
             continue;
         }
         h.answer = makeFolder(h.root.path() / "MixW");
+        testing::writeFile(h.root.path() / "MixW" / "MixW2.log", "");
         LogFolder finder = h.finder();
         QStringList notices;
         finder.onNotice = [&](const QString& text) { notices << text; };
