@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/Files.h"
 
@@ -63,6 +64,13 @@ public:
 
     int changes = 0;
     std::map<fs::path, std::uint64_t> bytesWritten;
+    // Every write that reached the disk, in order: the file, where it went and how much.
+    struct Written {
+        fs::path path;
+        std::uint64_t at;
+        std::uint64_t size;
+    };
+    std::vector<Written> writes;
     std::map<fs::path, int> opened;  // openRead and openWrite calls per path
 
     std::unique_ptr<InputFile> openRead(const fs::path& path, std::string* reason) override {
@@ -80,10 +88,10 @@ public:
         const bool dropped = change(Op::OpenWrite, path);
         ++opened[path];
         if (auto it = failOpenWrite.find(path); it != failOpenWrite.end()) return fail(it->second, reason), nullptr;
-        if (dropped) return std::make_unique<Output>(*this, path, nullptr);
+        if (dropped) return std::make_unique<Output>(*this, path, nullptr, false);
         auto real = Files::openWrite(path, mode, reason);
         if (!real) return nullptr;
-        return std::make_unique<Output>(*this, path, std::move(real));
+        return std::make_unique<Output>(*this, path, std::move(real), mode == WriteMode::Append);
     }
 
     FileStatus status(const fs::path& path) override {
@@ -148,8 +156,8 @@ private:
     // With no real file, one whose opening was dropped: every change to it is dropped too.
     class Output : public OutputFile {
     public:
-        Output(ScriptedFiles& files, fs::path path, std::unique_ptr<OutputFile> real)
-            : files_(files), path_(std::move(path)), real_(std::move(real)) {}
+        Output(ScriptedFiles& files, fs::path path, std::unique_ptr<OutputFile> real, bool appends)
+            : files_(files), path_(std::move(path)), real_(std::move(real)), appends_(appends) {}
 
         bool write(const char* data, std::size_t size) override {
             while (size > 0) {
@@ -170,7 +178,11 @@ private:
                         return false;
                     }
                 }
+                std::error_code ec;
+                const std::uint64_t at = appends_ ? fs::file_size(path_, ec) : at_;
                 if (!real_->write(data, n)) return keep(false);
+                files_.writes.push_back({path_, at, n});
+                at_ = at + n;
                 if (files_.after) files_.after(Op::Write, path_);
                 total += n;
                 data += n;
@@ -180,6 +192,7 @@ private:
         }
         bool seek(std::uint64_t offset) override {
             if (files_.change(Op::Seek, path_) || !real_) return true;
+            at_ = offset;
             return keep(real_->seek(offset));
         }
         bool truncate(std::uint64_t size) override {
@@ -214,6 +227,8 @@ private:
         ScriptedFiles& files_;
         fs::path path_;
         std::unique_ptr<OutputFile> real_;
+        bool appends_;
+        std::uint64_t at_ = 0;  // where the next write goes, as far as seeks tell
         std::string error_;
     };
 
