@@ -46,8 +46,8 @@ TEST(SaveAttack, HostLineWithZeroBytesIsNeverASilentSuccess) {
         std::vector<LineEdit> edits;
         LineEnds ends;
     };
-    for (const Way& w : {Way{"save", kOld, kNew, kStampLine2, LineEnds::CrLf},
-                         Way{"undo", kNew, kOld, kTakeBack, LineEnds::Kept}}) {
+    for (const Way& w :
+         {Way{"save", kOld, kNew, kStampLine2, LineEnds::CrLf}, Way{"undo", kNew, kOld, kTakeBack, LineEnds::Kept}}) {
         SaveFixture dry;
         dry.writeLog(w.before);
         int ops = 0;
@@ -195,29 +195,34 @@ TEST(SaveAttack, LockTakenOnceAndFreeWhileABoxIsOpen) {
         std::function<void(SaveFixture&)> act;
     };
     const std::vector<Case> cases = {
-        {"saveRefused", [](SaveFixture& f) {
+        {"saveRefused",
+         [](SaveFixture& f) {
              f.show(0, 2, true, false);
              f.ctx.win.qsoline[0] = "not the line";
              Save_QSL_Marks(f.ctx);
          }},
-        {"saveFailed", [](SaveFixture& f) {
+        {"saveFailed",
+         [](SaveFixture& f) {
              f.show(0, 2, true, false);
              f.files.failOpenWrite[f.temp()] = EACCES;
              Save_QSL_Marks(f.ctx);
          }},
-        {"journalNotWritten", [](SaveFixture& f) {
+        {"journalNotWritten",
+         [](SaveFixture& f) {
              f.show(0, 2, true, false);
              std::filesystem::create_directories(f.path("PelmarBackup"));
              f.files.failOpenWrite[journalPath(f.folder.path(), "MixW2.log")] = EACCES;
              Save_QSL_Marks(f.ctx);
          }},
-        {"undoAskedAndFailed", [](SaveFixture& f) {
+        {"undoAskedAndFailed",
+         [](SaveFixture& f) {
              f.show(0, 2, true, false);
              Save_QSL_Marks(f.ctx);
              f.files.failOpenWrite[f.temp()] = EACCES;
              undoLastSave(f.ctx);
          }},
-        {"undoAskedAndDone", [](SaveFixture& f) {
+        {"undoAskedAndDone",
+         [](SaveFixture& f) {
              f.show(0, 2, true, false);
              Save_QSL_Marks(f.ctx);
              undoLastSave(f.ctx);
