@@ -4,6 +4,7 @@
 #include <map>
 
 #include "TestSupport.h"
+#include "commands/Cards.h"
 #include "commands/LogFileList.h"
 #include "commands/StartUp.h"
 #include "core/WrittenFiles.h"
@@ -76,7 +77,8 @@ bool anyTextNames(const Harness& h, const std::filesystem::path& path) {
 TEST(WrittenFiles, NoFileOutsideTheFolderChangesWhateverLinksStandInIt) {
     enum class Link { Symbolic, Hard };
     for (const WrittenFile& entry : kWrittenFiles) {
-        if (entry.guard == WriteGuard::Settings) continue;  // the view's, in its own tests
+        // The view's settings in its own tests; a chosen file below.
+        if (entry.guard == WriteGuard::Settings || entry.guard == WriteGuard::Chosen) continue;
         const std::vector<std::string> paths = pathsOf(entry);
         ASSERT_FALSE(paths.empty()) << "no case for " << entry.path;
         for (const std::string& name : paths) {
@@ -135,6 +137,30 @@ TEST(WrittenFiles, LogLinkedWithinTheFolderIsSaved) {
     Save_QSL_Marks(h.ctx);
     EXPECT_TRUE(h.messages.shown.empty()) << h.messages.shown[0].text;
     EXPECT_EQ(readFile(h.path("contest.log")), kSaved);
+}
+
+// A file the operator chose is written where it was chosen, outside the folder too; named
+// below the folder, a link that leads out still stops it, and a link at the chosen name is
+// replaced, not written through.
+TEST(WrittenFiles, ChosenFileIsWrittenWhereItWasChosen) {
+    Harness h;
+    h.writeLog(kLog);
+    startUp(h.ctx);
+    testing::TempFolder outside;
+    const auto target = outside.path() / "all.adi";
+    EXPECT_TRUE(exportLogAdif(h.ctx, target, nullptr).done)
+        << (h.messages.shown.empty() ? "" : h.messages.shown[0].text);
+    EXPECT_NE(readFile(target).find("Q1ABC"), std::string::npos);
+
+    writeFile(outside.path() / "notes.txt", "a file of the user's");
+    if (!testing::makeSymlink(outside.path(), h.path("out"))) GTEST_SKIP() << "no symbolic links here";
+    EXPECT_FALSE(exportLogAdif(h.ctx, h.path("out") / "all2.adi", nullptr).done);
+    EXPECT_FALSE(std::filesystem::exists(outside.path() / "all2.adi"));
+
+    if (!testing::makeSymlink(outside.path() / "notes.txt", h.path("linked.adi"))) return;
+    EXPECT_TRUE(exportLogAdif(h.ctx, h.path("linked.adi"), nullptr).done);
+    EXPECT_EQ(readFile(outside.path() / "notes.txt"), "a file of the user's");
+    EXPECT_FALSE(std::filesystem::is_symlink(h.path("linked.adi")));
 }
 
 }  // namespace

@@ -25,13 +25,18 @@ enum class WriteGuard {
     // A folder Pelmar creates and writes its files in: one that leads out of the application
     // folder is refused.
     Folder,
+    // A file the operator chose in a dialog, written where it was chosen: whole under a
+    // temporary name, never through a link, and renamed over the chosen name.
+    Chosen,
     // The view's settings, outside the application folder by design: written by Qt, which
     // follows a link, so a link in its place is refused and the setting not written.
     Settings,
 };
 
 struct WrittenFile {
-    std::string_view path;  // below the application folder as Context::appPath takes it; "*": the log's name
+    // Below the application folder as Context::appPath takes it; "*": the log's name; "?":
+    // anywhere the operator chooses.
+    std::string_view path;
     std::string_view writes;
     WriteGuard guard;
 };
@@ -46,6 +51,7 @@ inline constexpr WrittenFile kWrittenFiles[] = {
     {"\\PelmarBackup\\*_Log_*.bak", "a backup of the log, written as \"….bak.partial\"", WriteGuard::OwnRenamed},
     {"\\PelmarBackup\\*.undo", "the undo journal of a log, compacted as \"….undo.new\" and renamed",
      WriteGuard::OwnRenamed},
+    {"?", "an ADIF export or a PDF of labels, where the operator chose", WriteGuard::Chosen},
     {"pelmar.ini", "the remembered log folder, in the user's settings folder", WriteGuard::Settings},
 };
 

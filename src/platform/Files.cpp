@@ -275,7 +275,7 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     rules.noLink = mode == WriteMode::Truncate || mode == WriteMode::Own;
     rules.oneName = true;
     rules.emptied = mode == WriteMode::Truncate;
-    if (!writeRoot_.empty()) rules.root = &writeRoot_;
+    rules.root = rootFor(path);
     int fd = openRegular(path, flags, rules, reason);
     if (fd < 0) return nullptr;
     return std::make_unique<NativeOutput>(fd);
@@ -292,7 +292,8 @@ bool Files::createFolder(const fs::path& path, std::string* reason) {
     std::error_code ec;
     if (fs::create_directory(path, ec) || (!ec && fs::is_directory(path, ec))) {
         // A link in the folder's place that leads out.
-        if (writeRoot_.empty() || isBelow(writeRoot_, realPathOf(path))) return true;
+        const std::string* root = rootFor(path);
+        if (!root || isBelow(*root, realPathOf(path))) return true;
         if (reason) *reason = kLeadsOutReason;
         return false;
     }
@@ -432,7 +433,7 @@ LockAttempt tryLock(const fs::path& path, const OpenRules& rules, std::string* r
 LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) {
     OpenRules rules;
     rules.noLink = true;
-    if (!writeRoot_.empty()) rules.root = &writeRoot_;
+    rules.root = rootFor(path);
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
         LockAttempt attempt = tryLock(path, rules, reason);
@@ -442,14 +443,16 @@ LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, st
 }
 
 void Files::keepWritesIn(const fs::path& folder) {
+    writeFolder_ = fs::absolute(folder).lexically_normal();
     writeRoot_ = realPathOf(folder);
-    if (writeRoot_.empty()) writeRoot_ = fs::absolute(folder).lexically_normal().string();
+    if (writeRoot_.empty()) writeRoot_ = writeFolder_.string();
 }
 
 bool Files::mayChange(const fs::path& path, std::string* reason) const {
-    if (writeRoot_.empty()) return true;
+    const std::string* root = rootFor(path);
+    if (!root) return true;
     const std::string parent = realPathOf(path.has_parent_path() ? path.parent_path() : fs::path("."));
-    if (parent == writeRoot_ || isBelow(writeRoot_, parent)) return true;
+    if (parent == *root || isBelow(*root, parent)) return true;
     if (reason) *reason = kLeadsOutReason;
     return false;
 }
@@ -461,6 +464,18 @@ std::string nameOfPath(const fs::path& path) { return path.string(); }
 std::string displayPath(const fs::path& path) { return path.string(); }
 
 #endif  // _WIN32
+
+// Only links met below the folder can lead a write of Pelmar's out of it; a path named
+// outside it was named so on purpose.
+const fs::path::string_type* Files::rootFor(const fs::path& path) const {
+    if (writeRoot_.empty()) return nullptr;
+    std::error_code ec;
+    const fs::path named = fs::absolute(path, ec);
+    if (ec) return &writeRoot_;  // cannot tell: kept
+    const fs::path within = named.lexically_normal().lexically_relative(writeFolder_);
+    if (within.empty() || *within.begin() == "..") return nullptr;
+    return &writeRoot_;
+}
 
 bool isPlainFileName(std::string_view name) {
 #ifdef _WIN32

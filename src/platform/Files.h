@@ -149,14 +149,18 @@ public:
     // stores the reason in *reason.
     virtual LockAttempt lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason);
 
-    // From now on a file is written, created, renamed or removed, and a lock taken, only in
-    // `folder` or below it, however links in it lead (the folder itself may be reached through
-    // one): anything else is refused, with the reason in words.
+    // From now on a file named below `folder` is written, created, renamed or removed, and a
+    // lock taken, only if it lies in `folder` or below it however links in it lead (the folder
+    // itself may be reached through one): anything else is refused, with the reason in words.
+    // A path named outside the folder (a file the operator chose) is written where it leads.
     void keepWritesIn(const fs::path& folder);
 
 private:
     bool mayChange(const fs::path& path, std::string* reason) const;
+    // The resolved folder a write of `path` must stay in; null where none is kept.
+    const fs::path::string_type* rootFor(const fs::path& path) const;
     fs::path::string_type writeRoot_;  // resolved; empty: anywhere
+    fs::path writeFolder_;             // as named, absolute
 };
 
 // Pelmar holds a file name as bytes: the file system's own on POSIX, UTF-8 on Windows,

@@ -277,7 +277,7 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     rules.create = rules.emptied = mode == WriteMode::Truncate;
     rules.noLink = mode == WriteMode::Truncate || mode == WriteMode::Own;
     rules.oneName = true;
-    if (!writeRoot_.empty()) rules.root = &writeRoot_;
+    rules.root = rootFor(path);
     HANDLE h = openRegular(path, access, rules, reason);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WindowsOutput>(h);
@@ -294,7 +294,8 @@ bool Files::createFolder(const fs::path& path, std::string* reason) {
     if (!mayChange(path, reason)) return false;
     // A link or junction in the folder's place that leads out.
     auto inside = [&] {
-        if (writeRoot_.empty() || isAtOrBelow(writeRoot_, finalPathOf(path), true)) return true;
+        const std::wstring* root = rootFor(path);
+        if (!root || isAtOrBelow(*root, finalPathOf(path), true)) return true;
         if (reason) *reason = kLeadsOutReason;
         return false;
     };
@@ -428,19 +429,22 @@ LockAttempt tryLock(const fs::path& path, const std::wstring& root, std::string*
 LockAttempt Files::lock(const fs::path& path, std::chrono::milliseconds wait, std::string* reason) {
     const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(wait.count());
     for (;;) {
-        LockAttempt attempt = tryLock(path, writeRoot_, reason);
+        const std::wstring* root = rootFor(path);
+        LockAttempt attempt = tryLock(path, root ? *root : std::wstring(), reason);
         if (!attempt.busy || GetTickCount64() >= until) return attempt;
         Sleep(20);
     }
 }
 
 void Files::keepWritesIn(const fs::path& folder) {
+    writeFolder_ = fs::absolute(folder).lexically_normal();
     writeRoot_ = finalPathOf(folder);
-    if (writeRoot_.empty()) writeRoot_ = fs::absolute(folder).lexically_normal().native();
+    if (writeRoot_.empty()) writeRoot_ = writeFolder_.native();
 }
 
 bool Files::mayChange(const fs::path& path, std::string* reason) const {
-    if (writeRoot_.empty() || isAtOrBelow(writeRoot_, finalPathOf(path.parent_path()), false)) return true;
+    const std::wstring* root = rootFor(path);
+    if (!root || isAtOrBelow(*root, finalPathOf(path.parent_path()), false)) return true;
     if (reason) *reason = kLeadsOutReason;
     return false;
 }
