@@ -162,6 +162,7 @@ FileStatus statusOf(const struct stat& st) {
     result.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     result.device = static_cast<std::uint64_t>(st.st_dev);
     result.file = static_cast<std::uint64_t>(st.st_ino);
+    result.names = static_cast<std::uint64_t>(st.st_nlink);
     return result;
 }
 

@@ -19,6 +19,7 @@ struct FileStatus {
     std::int64_t modifiedNs = 0;  // modification time in nanoseconds
     std::uint64_t device = 0;     // with `file`, which file a path leads to (device and inode, or
     std::uint64_t file = 0;       // volume serial number and file index); 0 where unknown
+    std::uint64_t names = 0;      // how many names (hard links) the file has; 0 where unknown
 };
 
 // True when both paths lead to one file, through links or not; false where it cannot be told.

@@ -174,6 +174,7 @@ FileStatus statusOf(HANDLE h) {
     result.exists = true;
     result.isFolder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     result.size = combined(info.nFileSizeHigh, info.nFileSizeLow);
+    result.names = info.nNumberOfLinks;
     // FILETIME counts 100 ns steps; only changes of it matter, so its epoch is kept.
     result.modifiedNs =
         static_cast<std::int64_t>(combined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) *

@@ -9,12 +9,10 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QUrl>
-#include <filesystem>
-
-#include "core/Messages.h"
 
 #include "core/Messages.h"
 #include "core/Names.h"
+#include "platform/Files.h"
 
 namespace pelmar::ui {
 
@@ -159,11 +157,8 @@ QString LogFolder::chooseAnother(const QString& current, QWidget* parent) {
 bool LogFolder::settingsWritable() {
     // Qt writes the settings through a link in their file's place, into whatever it leads to.
     const QString file = settings_.fileName();
-    std::error_code ec;
-    const QFileInfo info(file);
-    if (!info.isSymLink() && !(info.exists() && std::filesystem::hard_link_count(file.toStdU16String(), ec) > 1)) {
-        return true;
-    }
+    Files files;
+    if (!QFileInfo(file).isSymLink() && files.status(file.toStdU16String()).names <= 1) return true;
     if (onNotice) onNotice(QString::fromUtf8(settingsLinkedText(file.toStdString()).c_str()));
     return false;
 }
