@@ -4,8 +4,9 @@
 // folder. An intact save is always finished: the log becomes the new text followed by every
 // host line, whole and in order, and nothing beyond the rewritten part changes; a marker cut
 // short is dropped and the log left as it is. Whatever else the files hold, the finishing
-// either does that or gives up and leaves every file as it was, and it lets later saves go
-// on only where the log holds no byte the save wrote.
+// either does that or gives up and leaves every file as it was, but for zeros of the
+// reservation at the log's end, which it may take off; and it lets later saves go on only
+// where the log holds no byte the save wrote.
 #include <unistd.h>
 
 #include <cstdint>
@@ -163,7 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool logDamaged = harm == 14 && !log.empty();
     if (logDamaged) {
-        log[fdp.ConsumeIntegralInRange<std::size_t>(0, log.size() - 1)] ^= 0x01;
+        // A flipped bit, but no zero made of a host's byte: hosts write none, and a zero
+        // past the new text must be one the save left.
+        char& byte = log[fdp.ConsumeIntegralInRange<std::size_t>(0, log.size() - 1)];
+        byte ^= byte == 0x01 ? 0x02 : 0x01;
         damaged = true;
     }
     const bool logMissing = harm == 15;
@@ -195,9 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     switch (result.outcome) {
-        case Recovery::Unfinished:
+        case Recovery::Unfinished: {
             check(result.failure.what != SaveProblem::None);
-            check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)));
+            // As it was, or without the zeros at its end that a save which cannot be finished
+            // takes off; nothing before them.
+            std::string trimmed = log;
+            while (trimmed.size() > s0 && trimmed.back() == '\0') trimmed.pop_back();
+            check(logMissing ? !logAfter : *logAfter == log || (result.blocksSaves && *logAfter == trimmed));
             check(readBytes(pending) == markerText);
             check(readBytes(temp) == tempText);
             // Saves go on only over a log that is the old or the new text, then host lines:
@@ -207,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(log.starts_with(oldText) || log.starts_with(newText));
             }
             break;
+        }
         case Recovery::MarkerDropped:
             check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)) && !fs::exists(pending));
             break;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,8 +20,12 @@
 
 namespace pelmar::fuzzing {
 
-inline void check(bool ok) {
-    if (!ok) std::abort();
+// Names the check that failed, so that a finding's log says which promise broke.
+// (clang 14 has no std::source_location; its builtins give the caller's place too.)
+inline void check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 using testing::MemoryInput;
