@@ -109,11 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The log when the save stopped, and how far its rewrite had come.
     std::string log = oldText + hostBefore;
     const std::string target = newText + hostBefore;
+    std::size_t reserved = 0;
     switch (step) {
         case Step::WritingMarker:
             markerText.resize(fdp.ConsumeIntegralInRange<std::size_t>(0, markerText.size() - 1));
             break;
-        case Step::Reserving: log += std::string(fdp.ConsumeIntegralInRange<std::size_t>(0, g), '\0'); break;
+        case Step::Reserving:
+            reserved = fdp.ConsumeIntegralInRange<std::size_t>(0, g);
+            log += std::string(reserved, '\0');
+            break;
         case Step::Rewriting: {
             if (!hostBefore.empty()) return 0;  // the zeros land right behind the old text
             log += std::string(g, '\0');
@@ -141,6 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     log += hostAfter;
+    // Host bytes at S0 that are the new text's last g bytes, before any zero of the
+    // reservation landed, are what a rewrite that had begun leaves: no file tells the two apart.
+    if (step == Step::Reserving && reserved == 0 && log.size() >= sn && log.compare(s0, g, newText, s0, g) == 0) {
+        return 0;
+    }
 
     // What else happened before the start: the host cut the log, or someone damaged a file.
     const int harm = fdp.ConsumeIntegralInRange(0, 15);  // 0 to 9: none

@@ -284,6 +284,26 @@ TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
     }
 }
 
+// A host line at the old text's end that happens to match the new text there looks like a
+// rewrite that had begun; the reservation's zeros behind it tell otherwise, and the line is
+// carried down like any other, with no zero left.
+TEST(FinishInterruptedSave, HostLineThatLooksLikeTheRewriteIsCarried) {
+    const std::string lookalike = kNew.substr(kOld.size());  // the new text's last bytes, "d;a;;;\r\n"
+    const std::string zeros(kNew.size() - kOld.size(), '\0');
+    const std::string later = "H;Q8;d;a;;;\r\n";
+    for (int v : {2, 4}) {
+        SCOPED_TRACE("version " + std::to_string(v));
+        SaveFixture f;
+        f.writeLog(kOld + lookalike + zeros + later);
+        writeFile(f.temp(), tempOfTheSave(v));
+        writeFile(f.marker(), formatMarker(pendingSave(v)));
+        finishInterruptedSave(f.ctx);
+        EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+        EXPECT_EQ(readFile(f.log()), kNew + lookalike + later);
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    }
+}
+
 // The order of the writes and flushes that a power cut relies on. A save: temp.dat flushed,
 // then the marker written and flushed and the folder flushed, then the log written, flushed,
 // and only then the marker removed. The finishing at the next start: the log written and

@@ -147,12 +147,21 @@ std::optional<bool> rewriteBegun(InputFile& log, InputFile& temp, const SaveMark
 Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& raw, TempView& temp,
                        std::uint64_t size) {
     std::string reason;
+    // Step 9 begins only once the reservation stands right at S0, and it writes over that
+    // first: behind S1 then stand host bytes alone, which hold no zero. A zero there says
+    // that host bytes at S0 merely look like the new text, so they are not written over.
+    bool zerosBehind = false;
+    if (size > m.s1()) {
+        auto behind = countZeros(*h.read, m.s1(), size, 0, &reason);
+        if (!behind) return unreadable(p.log, reason);
+        zerosBehind = behind->count > 0;
+    }
     if (m.hasEdits()) {
         // Page by page the old text and the zeros of a reservation right at S0, or the new
         // text: step 9 may have begun. Anything else is looked at as a reservation elsewhere.
         std::string edits;
         if (!readEdits(raw, m, edits)) return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), true);
-        if (size >= m.s1()) {
+        if (size >= m.s1() && !zerosBehind) {
             const ByteSource old = followedBy(oldText(temp, std::move(edits)), m.s0() - m.f(), zeroBytes());
             const PageComparison pages = comparePages(*h.read, m.f(), m.s1(), m.s0(), old, bytesOf(temp, 0));
             if (!pages.read) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
@@ -161,7 +170,7 @@ Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandl
     } else {
         auto begun = rewriteBegun(*h.read, temp, m, size, &reason);
         if (!begun) return unfinished(failure(SaveProblem::FilesNotComparable, p.temp), true);
-        if (*begun) return rewriteFromTemp(files, p, m, h, temp, m.s1());
+        if (*begun && !zerosBehind) return rewriteFromTemp(files, p, m, h, temp, m.s1());
     }
 
     // Step 9 had not begun: the log is the old text, then the host's bytes and the zeros of
