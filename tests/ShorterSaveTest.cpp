@@ -6,6 +6,7 @@
 #include "SaveFixture.h"
 #include "logfiles/engine/SaveEngine.h"
 #include "logfiles/engine/SaveMarker.h"
+#include "logfiles/engine/ShorteningSave.h"
 
 namespace pelmar {
 namespace {
@@ -120,6 +121,11 @@ TEST(ShorterSave, HostThatSeeksThenWrites) {
 // changes to the disk: the next start, with the host gone quiet, leaves the old or the new
 // text followed by every line the host wrote, and no zero.
 TEST(ShorterSave, TakingBackStoppedAnywhereIsFinished) {
+    // A few rounds of the chase before the taking back, as on a system whose rounds are slow.
+    struct Limits {
+        Limits() { saving::chaseLimits().rounds = 20; }
+        ~Limits() { saving::chaseLimits() = {}; }
+    } limits;
     const std::string line = "H;Q7;d;a;;;\r\n";
     auto run = [&](SaveFixture& f, int dropFrom) {
         f.writeLog(kStamped);

@@ -1,5 +1,6 @@
 #include "logfiles/engine/ShorteningSave.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -32,6 +33,11 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
 Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
 
 }  // namespace
+
+ChaseLimits& chaseLimits() {
+    static ChaseLimits limits;
+    return limits;
+}
 
 Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
     std::string reason;
@@ -237,7 +243,9 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
                    [&](std::string_view b) { return hostCrc.update(b), true; })) {
         return pending(failure(SaveProblem::CannotReadFile, p.temp, reason));
     }
-    const auto until = std::chrono::steady_clock::now() + kLockWait;
+    const ChaseLimits limits = chaseLimits();
+    const int mostRounds = std::min(limits.rounds, kMostCarryRounds);
+    const auto until = std::chrono::steady_clock::now() + limits.time;
     for (int round = 0;; ++round) {
         // Step 12: look where the log ends.
         const FileStatus atPath = files.status(p.log);
@@ -247,7 +255,7 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
         const std::uint64_t zerosEnd = m.s0() + m.carried;
         if (e < zerosEnd) return disturbed(p, LogChange::CutShort);
         const bool timeUp =
-            round >= kMostCarryRounds || (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until);
+            round >= mostRounds || (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until);
         if (e == zerosEnd && quietAt(*h.read, e)) {
             // Right after the look: a line the host appends between the two is cut off with the
             // zeros. Nothing closes that instant but a host that waits for Pelmar.
