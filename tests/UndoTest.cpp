@@ -499,19 +499,23 @@ void scripted(ScriptedFiles& files) {
     files.realSync = false;  // a killed process loses nothing the system has taken
 }
 
+// In the child process of a kill test: the undo in the folder the part names, killed
+// before the change of the disk the part counts.
+[[noreturn]] void undoKilledInChild(const std::string& part) {
+    const int n = std::stoi(part.substr(0, part.find(' ')));
+    SaveFixture f(pathOfName(part.substr(part.find(' ') + 1)));
+    scripted(f.files);
+    f.files.before = [&](Op op, const std::filesystem::path&) {
+        if (isChange(op) && f.files.changes == n) testing::killThisProcess();
+    };
+    undoLastSave(f.ctx);
+    testing::exitChild(0);
+}
+
 // Killed before any change to the disk, an undo leaves a log that the next start finds, or
 // makes, exactly saved or exactly undone; the command then finishes the undo and closes it.
 TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
-    if (auto part = testing::childPart()) {
-        const int n = std::stoi(part->substr(0, part->find(' ')));
-        SaveFixture f(pathOfName(part->substr(part->find(' ') + 1)));
-        scripted(f.files);
-        f.files.before = [&](Op op, const std::filesystem::path&) {
-            if (isChange(op) && f.files.changes == n) testing::killThisProcess();
-        };
-        undoLastSave(f.ctx);
-        testing::exitChild(0);
-    }
+    if (auto part = testing::childPart()) undoKilledInChild(*part);
     SaveFixture f;
     const UndoScene scene(f);
     scene.reset(f);
@@ -572,16 +576,7 @@ std::string editedQso(std::string text) {
 // finished around it or the log left as the host left it, with a message that says so and
 // names any zeros of the undo that stand in it.
 TEST(Undo, HostEditBehindTheFirstChangeIsKept) {
-    if (auto part = testing::childPart()) {
-        const int n = std::stoi(part->substr(0, part->find(' ')));
-        SaveFixture f(pathOfName(part->substr(part->find(' ') + 1)));
-        scripted(f.files);
-        f.files.before = [&](Op op, const std::filesystem::path&) {
-            if (isChange(op) && f.files.changes == n) testing::killThisProcess();
-        };
-        undoLastSave(f.ctx);
-        testing::exitChild(0);
-    }
+    if (auto part = testing::childPart()) undoKilledInChild(*part);
     SaveFixture f;
     const UndoScene scene(f);
     scene.reset(f);
