@@ -33,6 +33,40 @@ void append(const std::filesystem::path& log, const std::string& text) {
     std::ofstream(log, std::ios::binary | std::ios::app) << text;
 }
 
+// Writes `line` at `at` of the file, as a program that appends by seeking to the end it
+// found and writing there does.
+void writeAt(const std::filesystem::path& log, std::uint64_t at, const std::string& line) {
+    std::fstream out(log, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    out << line;
+}
+
+// A logging program that seeks to the log's end before the save reserves its room there and
+// writes after the save has found its zeros: its line lands over them. The save looks at its
+// zeros again once the log's end has stood still, and carries the line down instead of
+// writing its text over it. (A line written in the instant between that look and the
+// rewrite is written over; nothing but a host that appends in one step closes that.)
+TEST(SaveAttack, SeekingHostWritingOverTheReservationKeepsItsLine) {
+    const std::string line = "DL0AA;SEEK477;200503141500;599;;;7074000;;;FT8;\r\n";
+    // It writes as the save opens temp.dat to rewrite from it, right after it found its zeros.
+    SaveFixture f;
+    f.writeLog(kOld);
+    std::uint64_t sought = 0;
+    bool written = false;
+    f.files.before = [&](Op what, const std::filesystem::path& p) {
+        if (sought > 0 && !written && what == Op::OpenRead && p == f.temp()) {
+            writeAt(f.log(), sought, line);
+            written = true;
+        }
+        if (sought == 0 && what == Op::Write && p == f.log()) sought = std::filesystem::file_size(f.log());
+    };
+    const SaveResult r = rewriteLines(f.files, f.folder.path(), "MixW2.log", kStampLine2, LineEnds::CrLf);
+    f.files.before = nullptr;
+    ASSERT_TRUE(written);
+    EXPECT_EQ(r.outcome, SaveOutcome::Saved) << static_cast<int>(r.failure.what);
+    EXPECT_EQ(readFile(f.log()), kNew + line) << ::testing::PrintToString(readFile(f.log()));
+}
+
 // A logging program that writes zero bytes, which the protocol takes for its own, at any
 // moment of a save or an undo: the rewrite reports what it cannot account for, and a
 // rewrite that says it saved left exactly the new text followed by that line, but for a

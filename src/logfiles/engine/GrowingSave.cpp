@@ -224,6 +224,13 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
             return unfinished(failure(SaveProblem::CannotWriteFile, p.marker, reason), true);
         }
     }
+    // A host that appends by seeking to the end and writing there may have sought before the
+    // zeros landed and write over them after. Once the log's end has stood still for a moment
+    // the zeros are counted again: a line written over them is never written over in turn;
+    // another go finds it and carries it down.
+    quietAt(*h.read, sizeNow(files, p, *h.read));
+    auto again = countZeros(*h.read, m.s0(), end, 0, nullptr);
+    if (!again || again->count != m.g()) return pending(failure(SaveProblem::LogChangedSince, p.log));
     return rewriteFromTemp(files, p, m, h, temp, end);
 }
 

@@ -1,6 +1,8 @@
 #include "logfiles/engine/SaveIo.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/Messages.h"
@@ -289,6 +291,17 @@ void noteZeros(LogHandles& h, std::uint64_t from, bool cut, SaveFailure& why) {
     }
     why.zeros = zeros;
     why.zerosAt = zeros > 0 ? firstZero : 0;
+}
+
+bool quietAt(InputFile& log, std::uint64_t end) {
+    constexpr auto kQuiet = std::chrono::microseconds(500);
+    const auto until = std::chrono::steady_clock::now() + kQuiet;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kQuiet / 8);
+        const FileStatus now = log.status();
+        if (now.exists && now.size != end) return false;
+    }
+    return true;
 }
 
 RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks) {

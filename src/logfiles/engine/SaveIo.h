@@ -158,6 +158,10 @@ std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, I
 // The log's size now, from the open file, or the path where the file cannot tell.
 std::uint64_t sizeNow(Files& files, const SavePaths& p, InputFile& log);
 
+// Whether the log's end stands still at `end` for a quiet moment (half a millisecond): a host
+// that writes in bursts is then between two of them.
+bool quietAt(InputFile& log, std::uint64_t end);
+
 RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks = true);
 
 // Notes in `why` the zeros that the log holds behind `from`, which its message names. A

@@ -24,7 +24,6 @@ constexpr int kMinCarryRounds = 3;
 // writes in bursts, short enough to find a pause between the lines of one that writes every
 // millisecond. And how long after the cut the log is watched for a host that sought its end
 // before it.
-constexpr auto kQuiet = std::chrono::microseconds(500);
 constexpr auto kWatch = std::chrono::milliseconds(2);
 
 Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
@@ -217,18 +216,6 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
     m.carried = m.hostBytes;
     m.carriedCrc = m.hostCrc;
     return std::nullopt;
-}
-
-// Whether the log's end stands still at `end` for a quiet moment: a host that writes in
-// bursts is then between two of them.
-bool quietAt(InputFile& log, std::uint64_t end) {
-    const auto until = std::chrono::steady_clock::now() + kQuiet;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(kQuiet / 8);
-        const FileStatus now = log.status();
-        if (now.exists && now.size != end) return false;
-    }
-    return true;
 }
 
 // Steps 12 and 13 in turn: carries the host's bytes from behind the zeros to right behind the
