@@ -15,7 +15,6 @@ using testing::crlf;
 using testing::readFile;
 using testing::SaveFixture;
 using testing::ScriptedFiles;
-using testing::writeFile;
 using Op = ScriptedFiles::Op;
 
 const std::string kStamped = crlf({"A;Q1;d;a;20240102;;", "B;Q2;d;a;20240102;20240102;", "C;Q3;d;a;;;"});
