@@ -294,6 +294,8 @@ void noteZeros(LogHandles& h, std::uint64_t from, bool cut, SaveFailure& why) {
 }
 
 bool quietAt(InputFile& log, std::uint64_t end) {
+    // Long enough to tell a host that writes in bursts, short enough to find a pause between
+    // the lines of one that writes every millisecond.
     constexpr auto kQuiet = std::chrono::microseconds(500);
     const auto until = std::chrono::steady_clock::now() + kQuiet;
     while (std::chrono::steady_clock::now() < until) {

@@ -20,10 +20,7 @@ namespace {
 // However long a host appends, a save carries its lines at least so many rounds.
 constexpr int kMinCarryRounds = 3;
 
-// How long the log's end must stand still before the cut: long enough to tell a host that
-// writes in bursts, short enough to find a pause between the lines of one that writes every
-// millisecond. And how long after the cut the log is watched for a host that sought its end
-// before it.
+// How long after the cut the log is watched for a host that sought its end before it.
 constexpr auto kWatch = std::chrono::milliseconds(2);
 
 Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
