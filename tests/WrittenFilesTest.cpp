@@ -10,6 +10,7 @@
 #include "core/WrittenFiles.h"
 #include "logfiles/Save.h"
 #include "logfiles/Undo.h"
+#include "platform/FileReasons.h"
 #include "search/Poll.h"
 
 // Every file of the table of written files, with a link in its place that leads out of the
@@ -125,6 +126,26 @@ TEST(WrittenFiles, NoFileOutsideTheFolderChangesWhateverLinksStandInIt) {
 
 // Within the folder a symbolic link stands for the log as the user arranged it: a save goes
 // through it to the file it names.
+// A removal or a rename through a folder link that leads out is refused with that reason,
+// not with whatever error the system last had.
+TEST(WrittenFiles, RefusalThroughALinkSaysSo) {
+    testing::TempFolder folder, outside;
+    writeFile(outside.path() / "notes.txt", "a file of the user's");
+    writeFile(folder.path() / "temp.dat", "x");
+    if (!testing::makeSymlink(outside.path(), folder.path() / "PelmarBackup")) GTEST_SKIP() << "no symbolic links here";
+    Files files;
+    files.keepWritesIn(folder.path());
+    std::string reason;
+    EXPECT_FALSE(files.removeFile(folder.path() / "PelmarBackup" / "notes.txt", &reason));
+    EXPECT_EQ(reason, kLeadsOutReason);
+    reason.clear();
+    EXPECT_FALSE(
+        files.renameFile(folder.path() / "temp.dat", folder.path() / "PelmarBackup" / "notes.txt", true, &reason));
+    EXPECT_EQ(reason, kLeadsOutReason);
+    EXPECT_EQ(readFile(outside.path() / "notes.txt"), "a file of the user's");
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "temp.dat"));
+}
+
 TEST(WrittenFiles, LogLinkedWithinTheFolderIsSaved) {
     Harness h;
     h.writeLog(kLog, "contest.log");

@@ -339,13 +339,15 @@ std::vector<FolderEntry> Files::listFolder(const fs::path& path, bool hidden, st
 }
 
 bool Files::removeFile(const fs::path& path, std::string* reason) {
-    return mayChange(path, reason) && DeleteFileW(path.c_str()) || fail(reason, GetLastError());
+    if (!mayChange(path, reason)) return false;
+    return DeleteFileW(path.c_str()) || fail(reason, GetLastError());
 }
 
 // A folder in the new name's place is never replaced: the system refuses to.
 bool Files::renameFile(const fs::path& from, const fs::path& to, bool replace, std::string* reason) {
-    return mayChange(from, reason) && mayChange(to, reason) &&
-               MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ||
+    // A refusal keeps its own reason, not whatever error the system last had.
+    if (!mayChange(from, reason) || !mayChange(to, reason)) return false;
+    return MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ||
            fail(reason, GetLastError());
 }
 
