@@ -21,6 +21,7 @@ using testing::kStamp;
 using testing::readFile;
 using testing::SaveFixture;
 using testing::ScriptedFiles;
+using testing::writeAt;
 using testing::writeFile;
 using Op = ScriptedFiles::Op;
 
@@ -31,14 +32,6 @@ const std::vector<LineEdit> kTakeBack = {{2, "B;Q2;d;a;" + kStamp + ";;", "B;Q2;
 
 void append(const std::filesystem::path& log, const std::string& text) {
     std::ofstream(log, std::ios::binary | std::ios::app) << text;
-}
-
-// Writes `line` at `at` of the file, as a program that appends by seeking to the end it
-// found and writing there does.
-void writeAt(const std::filesystem::path& log, std::uint64_t at, const std::string& line) {
-    std::fstream out(log, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(static_cast<std::streamoff>(at));
-    out << line;
 }
 
 // A logging program that seeks to the log's end before the save reserves its room there and

@@ -15,6 +15,7 @@ using testing::crlf;
 using testing::readFile;
 using testing::SaveFixture;
 using testing::ScriptedFiles;
+using testing::writeAt;
 using Op = ScriptedFiles::Op;
 
 const std::string kStamped = crlf({"A;Q1;d;a;20240102;;", "B;Q2;d;a;20240102;20240102;", "C;Q3;d;a;;;"});
@@ -58,14 +59,6 @@ TEST(ShorterSave, HostAppendsAtEveryMoment) {
         const bool kept = at && *at != Op::Truncate;
         EXPECT_EQ(readFile(f.log()), kTakenBack + (kept ? line : ""));
     }
-}
-
-// Writes `line` at `at` of the file, as a program that appends by seeking to the end it
-// found and writing there does.
-void writeAt(const std::filesystem::path& log, std::uint64_t at, const std::string& line) {
-    std::fstream out(log, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(static_cast<std::streamoff>(at));
-    out << line;
 }
 
 // A logging program that appends by seeking to the end and writing there, as Wine's do. One

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,14 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes `bytes` at `at` of the file, as a program that appends by seeking to the end it
+// found and writing there does.
+inline void writeAt(const fs::path& path, std::uint64_t at, const std::string& bytes) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(at));
+    out << bytes;
 }
 
 // A file hidden as the platform hides files: by a name that begins with "." or, on Windows,
