@@ -224,10 +224,11 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
             return unfinished(failure(SaveProblem::CannotWriteFile, p.marker, reason), true);
         }
     }
-    // A host that appends by seeking to the end and writing there may have sought before the
-    // zeros landed and write over them after. Once the log's end has stood still for a moment
-    // the zeros are counted again: a line written over them is never written over in turn;
-    // another go finds it and carries it down.
+    // Step 9, first: a host that appends by seeking to the end and writing there may have
+    // sought before the zeros landed and write over them after. Once the log's end has stood
+    // still for a moment the zeros are counted again, and a line written over them is never
+    // written over in turn: another go, as the next start would make, carries it down, or
+    // where its bytes were recorded already, leaves the log alone and says so.
     quietAt(*h.read, sizeNow(files, p, *h.read));
     auto again = countZeros(*h.read, m.s0(), end, 0, nullptr);
     if (!again || again->count != m.g()) return pending(failure(SaveProblem::LogChangedSince, p.log));
