@@ -31,8 +31,8 @@ std::string_view nothing(Rewrite what) { return what == Rewrite::Save ? "Nothing
 std::string lineChangedText(std::int64_t line, const std::string& logPath, Rewrite what) {
     if (what == Rewrite::Undo) {
         return "The log file changed while Pelmar took the stamps back: line " + std::to_string(line) +
-               " no longer holds the text the save left. Nothing was undone; please try Undo Last Save again.\n" +
-               logPath;
+               " no longer holds the text the save left. " + std::string(nothing(what)) + "; " +
+               std::string(again(what)) + ".\n" + logPath;
     }
     return "The log file has changed since its QSOs were shown: line " + std::to_string(line) +
            " no longer holds the QSO of the grid. Nothing was saved; please search the call again.\n" + logPath;
@@ -47,7 +47,7 @@ std::string logKeptChangingText(const std::string& logPath, std::string_view how
 
 std::string editRefusedText(std::int64_t line, Rewrite what) {
     return "Pelmar does not make this change to line " + std::to_string(line) +
-           " of the log file: it would split the " + "line. " + std::string(nothing(what)) + ".";
+           " of the log file: it would split the line. " + std::string(nothing(what)) + ".";
 }
 
 std::string logLeftAsItWasText(Rewrite what) {
