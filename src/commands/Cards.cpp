@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A long batch lists its first QSOs only: the box must fit on the screen.
-constexpr std::size_t kListed = 20;
-
 // A QSO as a message names it: call, date and band.
 std::string qsoText(std::string_view line) {
     const QsoFields f = QsoFields::of(line);
@@ -30,11 +27,6 @@ std::string qsoText(std::string_view line) {
                        cp1252ToUtf8(cardBand(f.hertz.value_or("")));
     if (f.isSent()) text += "  (sent " + cp1252ToUtf8(*f.sent) + ")";
     return text;
-}
-
-void listInto(std::string& out, const std::vector<std::string_view>& lines) {
-    for (std::size_t i = 0; i < lines.size() && i < kListed; ++i) out += "\n" + qsoText(lines[i]);
-    if (lines.size() > kListed) out += "\n" + undoMoreText(lines.size() - kListed);
 }
 
 std::string noteText(const AdifNote& n) {
@@ -73,9 +65,7 @@ CardsReport reportExport(Context& ctx, const AdifExport& r) {
     for (const auto& [mode, qsos] : r.notes.unknownModes)
         text += "\n\n" + adifUnknownModeText(cp1252ToUtf8(mode), qsos);
     if (!r.notes.first.empty()) text += "\n";
-    for (std::size_t i = 0; i < r.notes.first.size() && i < kListed; ++i) text += "\n" + noteText(r.notes.first[i]);
-    if (r.notes.count > kListed)
-        text += "\n" + undoMoreText(r.notes.count - std::min<std::uint64_t>(r.notes.count, kListed));
+    listInto(text, r.notes.first, noteText, r.notes.count);
     ctx.messages.information(text, kCardsTitle);
     return report;
 }
@@ -120,11 +110,11 @@ CardsReport markCardsSent(Context& ctx, CardQsos& qsos) {
     std::string lists;
     if (!sentAlready.empty()) {
         lists += kSentAlreadyHeading;
-        listInto(lists, sentAlready);
+        listInto(lists, sentAlready, qsoText);
     }
     if (!cannot.empty()) {
         lists += kCannotMarkHeading;
-        listInto(lists, cannot);
+        listInto(lists, cannot, qsoText);
     }
     if (edits.empty()) {
         ctx.messages.information(std::string(qsos.empty() ? kNoQsosForCards : kAllSentAlready) + lists, kCardsTitle);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelmar {
 
@@ -94,6 +95,18 @@ inline constexpr std::string_view kUndoCannot = "\n\nThese cannot be undone and 
 inline constexpr std::string_view kUndoNothingLeft =
     "\n\nNothing is left to take out. Yes marks the save as undone, so that the save before it can be undone next.";
 std::string undoMoreText(std::size_t count);
+// Lines of a box that lists things: the first twenty of `items`, a line each, then "and N
+// more" when there are more than twenty of all `total`. A box must fit on the screen.
+inline constexpr std::size_t kListedInABox = 20;
+template <class T, class Text>
+void listInto(std::string& out, const std::vector<T>& items, Text text, std::uint64_t total) {
+    for (std::size_t i = 0; i < items.size() && i < kListedInABox; ++i) out += "\n" + text(items[i]);
+    if (total > kListedInABox) out += "\n" + undoMoreText(static_cast<std::size_t>(total - kListedInABox));
+}
+template <class T, class Text>
+void listInto(std::string& out, const std::vector<T>& items, Text text) {
+    listInto(out, items, text, items.size());
+}
 inline constexpr std::string_view kUndoRecordOdd = "the undo journal does not describe the line clearly";
 std::string undoNoLineText(std::int64_t line);
 std::string undoLineChangedText(std::int64_t line);

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A long save lists its first stamps only: the box must fit on the screen.
-constexpr std::size_t kListed = 20;
-
 // The line with field `f` emptied; nothing when the field is not there.
 bool emptyField(std::string& line, int f) {
     const std::size_t open = separatorPos(line, f - 1), close = separatorPos(line, f);
@@ -45,12 +42,6 @@ std::string qsoText(const JournalStamp& st) {
     std::string text = cp1252ToUtf8(field(st.after, 2)) + "  " + gridDateText(field(st.after, 3)) + "  " +
                        cp1252ToUtf8(band.empty() ? khz : band);
     return text + (st.field == 5 ? "  QSL sent" : "  QSL received");
-}
-
-template <class T, class Text>
-void listInto(std::string& out, const std::vector<T>& items, Text text) {
-    for (std::size_t i = 0; i < items.size() && i < kListed; ++i) out += "\n" + text(items[i]);
-    if (items.size() > kListed) out += "\n" + undoMoreText(items.size() - kListed);
 }
 
 // The log's lines of the numbers asked for, read up to the last of them only: a log of
