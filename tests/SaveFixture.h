@@ -42,11 +42,14 @@ struct SaveFixture {
     fs::path marker() const { return path("temp.dat.pending"); }
     void writeLog(const std::string& bytes) { writeFile(log(), bytes); }
 
-    // Row r shows line n of the log as it is now, with the ticks asked for.
+    // Row r shows line n of the log as it is now, with the ticks asked for. The log's lines
+    // are indexed as its loading would, though every second line, so that the save begins its
+    // pass at the line start nearest its first edit even in these short logs.
     void show(int r, int n, bool sent, bool rcvd) {
         std::vector<std::string> lines;
         Files plain;
         readAllLines(plain, path(ctx.state.logname), lines, nullptr);
+        ctx.lineIndex = lineIndexOf(readFile(path(ctx.state.logname)), 2);
         auto row = ctx.win.row(r);
         row.qsoindex.caption = std::to_string(n);
         row.qsoline = n >= 1 && n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)] : "";

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/GridPages.h"
+#include "core/LineIndex.h"
 #include "core/MainControls.h"
 #include "core/SessionState.h"
 #include "platform/Clock.h"
@@ -67,6 +68,9 @@ struct Context {
     // it was read, or could not be read. While the log is still so, that list holds the call
     // of each line a search reads.
     FileStatus callsListLog;
+    // Where the log's lines began when it was last read whole, by the loading or a save; the
+    // next save begins reading near its first edit.
+    LineIndex lineIndex;
 };
 
 }  // namespace pelmar

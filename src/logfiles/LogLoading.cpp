@@ -7,6 +7,7 @@
 #include "core/Context.h"
 #include "core/CountText.h"
 #include "core/Display.h"
+#include "core/LineIndex.h"
 #include "core/LogLine.h"
 #include "core/Messages.h"
 #include "core/Names.h"
@@ -57,22 +58,31 @@ void removeStalePartials(Context& ctx) {
     }
 }
 
-// Field 2 of each line for the calls list, up to `most` lines; counts every line.
+// Field 2 of each line for the calls list, up to `most` lines; counts every line and notes
+// where the lines begin.
 class CallsListFill : public LineSink {
 public:
-    explicit CallsListFill(std::int32_t most) : most_(static_cast<std::uint64_t>(std::max(most, 0))) {}
+    CallsListFill(std::int32_t most, std::int64_t stride)
+        : most_(static_cast<std::uint64_t>(std::max(most, 0))), starts_(stride) {}
 
-    void line(std::string_view text) override {
+    void line(std::string_view text) override { lineEnded(text, 2); }
+    void lineEnded(std::string_view text, std::size_t ending) override {
+        starts_.begins(static_cast<std::int64_t>(lines_) + 1, at_);
+        starts_.ended(ending == 2);
+        at_ += text.size() + ending;
         if (++lines_ > most_) return;
         if (auto call = fieldOf(text, 2)) calls_.add(*call);
     }
     std::uint64_t lines() const { return lines_; }
     SortedCalls finish() { return calls_.finish(); }
+    LineIndex index() { return starts_.take(); }
 
 private:
     std::uint64_t most_;
     std::uint64_t lines_ = 0;
+    std::uint64_t at_ = 0;
     SortedCallsBuilder calls_;
+    LineIndexBuilder starts_;
 };
 
 fs::path backupPath(const Context& ctx, const std::string& name) {
@@ -147,6 +157,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     s.linecount = 0;
     s.usercall.clear();
     ctx.callsListLog = {};
+    ctx.lineIndex.starts.clear();
     Create_Filename(ctx);
     const fs::path log = ctx.logPath();
     std::string reason;
@@ -174,7 +185,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     } else {
         out = openAnew(ctx.files, log, partial, &writeReason);
     }
-    CallsListFill fill(mostLines);
+    CallsListFill fill(mostLines, ctx.lineIndex.stride);
     // The backup is written on a thread of its own while the calls are cut and sorted here.
     std::optional<BlockWriter> writer;
     if (out) writer.emplace(*out, true);
@@ -204,6 +215,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     }
 
     if (unchangedFile(before, ctx.files.status(log))) ctx.callsListLog = before;
+    ctx.lineIndex = fill.index();
     s.linecount =
         static_cast<std::int32_t>(std::min<std::uint64_t>(fill.lines(), static_cast<std::uint64_t>(mostLines)));
     ctx.win.loginfo.caption = countText(s.linecount, " entries");

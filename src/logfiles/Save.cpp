@@ -1,6 +1,7 @@
 #include "logfiles/Save.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/Context.h"
@@ -136,7 +137,8 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     // The journal is written under the save's lock, so that no other window's save or undo
     // comes between the two; the lock goes before any message box can hold it open.
     SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
-    const SaveResult result = saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp);
+    SaveResult result = saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp, &ctx.lineIndex);
+    if (result.index) ctx.lineIndex = std::move(*result.index);
     std::string reason;
     const std::vector<JournalStamp> stamps = stampsOf(result.changed, stamp);
     const JournalWrite recorded =

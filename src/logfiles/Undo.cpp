@@ -172,7 +172,9 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
         return std::string(kUndoChangedMeanwhile);
     }
     if (!now.edits.empty()) {
-        const SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept);
+        SaveResult r =
+            rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept, &ctx.lineIndex);
+        if (r.index) ctx.lineIndex = std::move(*r.index);
         if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
         if (r.outcome != SaveOutcome::Saved) return saveResultText(ctx, r, Rewrite::Undo);
     }

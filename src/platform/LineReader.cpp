@@ -138,12 +138,13 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
             if (!cr) break;
             const auto at = static_cast<std::size_t>(cr - b);
             if (at + 1 == n && !atEnd) break;  // its LF, if any, comes with the next read
-            if (sink) sink->line({b + start, at - start});
+            const bool crLf = at + 1 < n && b[at + 1] == '\n';
+            if (sink) sink->lineEnded({b + start, at - start}, crLf ? 2 : 1);
             lastStart = start;
             lastEnd = at;
             ended = true;
             std::size_t next = at + 1;
-            if (next < n && b[next] == '\n') {
+            if (crLf) {
                 ++next;
             } else if (output) {
                 withLf.insert(withLf.end(), b + written, b + next);
@@ -160,7 +161,7 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
         if (atEnd) {
             // What is left is a last line without ending, which gets one.
             if (kept > 0) {
-                if (sink) sink->line({b + start, kept});
+                if (sink) sink->lineEnded({b + start, kept}, 0);
                 copy.anyLine = true;
                 copy.lastLine.assign(b + start, kept);
             }

@@ -78,6 +78,12 @@ public:
     virtual ~LineSink() = default;
     // `text` is valid only during the call.
     virtual void line(std::string_view text) = 0;
+    // The same, with the bytes that ended the line: 2 for CR LF, 1 for a CR alone, 0 for a
+    // last line without ending. By default only the text counts.
+    virtual void lineEnded(std::string_view text, std::size_t ending) {
+        (void)ending;
+        line(text);
+    }
 };
 
 // Writes every line of `input` to `output`, each followed by CR LF: the bytes that writing

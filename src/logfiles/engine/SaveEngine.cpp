@@ -24,7 +24,7 @@ constexpr int kAttempts = 5;
 
 SaveLock lockFolder(Files& files, const SavePaths& p);
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
-                      LineEnds ends);
+                      LineEnds ends, const LineIndex* index);
 RecoveryResult finishPendingLocked(Files& files, const fs::path& folder);
 SaveResult result(SaveOutcome outcome, SaveFailure why, std::optional<std::int64_t> lineAfterLast = std::nullopt);
 void stampField(std::string& line, int k, std::string_view stamp);
@@ -34,7 +34,7 @@ void stampField(std::string& line, int k, std::string_view stamp);
 SaveLock lockSaves(Files& files, const fs::path& folder) { return lockFolder(files, pathsFor(folder, {})); }
 
 SaveResult rewriteLines(Files& files, const SaveLock& lock, const fs::path& folder, const std::string& logname,
-                        std::vector<LineEdit> edits, LineEnds ends) {
+                        std::vector<LineEdit> edits, LineEnds ends, const LineIndex* index) {
     const SavePaths p = pathsFor(folder, logname);
     if (!lock.held) {
         return result(lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped,
@@ -48,16 +48,16 @@ SaveResult rewriteLines(Files& files, const SaveLock& lock, const fs::path& fold
             return result(SaveOutcome::Stopped, why);
         }
     }
-    return saveLocked(files, p, logname, edits, ends);
+    return saveLocked(files, p, logname, edits, ends, index);
 }
 
 SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string& logname, std::vector<LineEdit> edits,
-                        LineEnds ends) {
-    return rewriteLines(files, lockSaves(files, folder), folder, logname, std::move(edits), ends);
+                        LineEnds ends, const LineIndex* index) {
+    return rewriteLines(files, lockSaves(files, folder), folder, logname, std::move(edits), ends, index);
 }
 
 SaveResult saveEdits(Files& files, const SaveLock& lock, const fs::path& folder, const std::string& logname,
-                     const std::vector<LogEdit>& edits, std::string_view stamp) {
+                     const std::vector<LogEdit>& edits, std::string_view stamp, const LineIndex* index) {
     // One edit a line, its stamps in row order: field 5 of the first row goes in first. Rows
     // that show one line with different texts cannot all be right.
     std::vector<LogEdit> sorted = edits;
@@ -72,12 +72,12 @@ SaveResult saveEdits(Files& files, const SaveLock& lock, const fs::path& folder,
         if (e.sent) stampField(lines.back().becomes, 4, stamp);
         if (e.received) stampField(lines.back().becomes, 5, stamp);
     }
-    return rewriteLines(files, lock, folder, logname, std::move(lines), LineEnds::CrLf);
+    return rewriteLines(files, lock, folder, logname, std::move(lines), LineEnds::CrLf, index);
 }
 
 SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname,
-                     const std::vector<LogEdit>& edits, std::string_view stamp) {
-    return saveEdits(files, lockSaves(files, folder), folder, logname, edits, stamp);
+                     const std::vector<LogEdit>& edits, std::string_view stamp, const LineIndex* index) {
+    return saveEdits(files, lockSaves(files, folder), folder, logname, edits, stamp, index);
 }
 
 RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
@@ -104,7 +104,7 @@ SaveLock lockFolder(Files& files, const SavePaths& p) {
 }
 
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
-                      LineEnds ends) {
+                      LineEnds ends, const LineIndex* index) {
     // Step 2: temp.dat may be the only full copy of an unfinished save's text: finish that
     // first.
     RecoveryResult pendingSave = finishPendingLocked(files, p.folder);
@@ -131,11 +131,12 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             continue;
         }
         // Step 4: the read pass; temp.dat holds the new text from F, flushed.
-        Pass pass = readPass(files, p, logname, *h.read, edits, ends);
+        Pass pass = readPass(files, p, logname, *h.read, edits, ends, index);
         if (pass.lineAfterLast) lineAfterLast = pass.lineAfterLast;
         if (!pass.read) return result(SaveOutcome::Stopped, pass.stop, lineAfterLast);
         SaveResult saved = result(SaveOutcome::Saved, {}, lineAfterLast);
         saved.changed = std::move(pass.changed);
+        saved.index = std::move(pass.index);
         if (!pass.changes) return saved;
 
         // Step 5: the marker, flushed, and the folder flushed.

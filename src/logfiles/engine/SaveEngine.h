@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LineIndex.h"
 #include "platform/Files.h"
 
 // The save engine: rewrites some lines of a log in place, and finishes a rewrite that a
@@ -113,6 +114,8 @@ struct SaveResult {
     std::optional<std::int64_t> lineAfterLast;
     // When Saved: every edited line whose text changed, in line order.
     std::vector<ChangedLine> changed;
+    // When Saved: where the lines of the log as saved begin, for the next save.
+    std::optional<LineIndex> index;
 };
 
 // The lock that one save or finishing of a folder at a time holds, while it lives; a save and
@@ -132,17 +135,22 @@ enum class LineEnds { CrLf, Kept };
 // Makes each edit in the log `logname` of `folder`, refusing the whole save when a line no
 // longer holds the text its edit expects. Every failure is a result; nothing is reported.
 // Takes the lock, or runs under one held (Busy or Stopped with its failure when not held).
+// `index`, when given, is where the log's lines began when it was last read whole (see
+// LineIndex).
 SaveResult rewriteLines(Files& files, const std::filesystem::path& folder, const std::string& logname,
-                        std::vector<LineEdit> edits, LineEnds ends = LineEnds::CrLf);
+                        std::vector<LineEdit> edits, LineEnds ends = LineEnds::CrLf,
+                        const LineIndex* index = nullptr);
 SaveResult rewriteLines(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
-                        const std::string& logname, std::vector<LineEdit> edits, LineEnds ends);
+                        const std::string& logname, std::vector<LineEdit> edits, LineEnds ends,
+                        const LineIndex* index = nullptr);
 
 // Stamps `stamp` into the empty field 5 (sent) or 6 (received) of each edit's line: the
 // rows' stamps as line edits, through rewriteLines.
 SaveResult saveEdits(Files& files, const std::filesystem::path& folder, const std::string& logname,
-                     const std::vector<LogEdit>& edits, std::string_view stamp);
+                     const std::vector<LogEdit>& edits, std::string_view stamp, const LineIndex* index = nullptr);
 SaveResult saveEdits(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
-                     const std::string& logname, const std::vector<LogEdit>& edits, std::string_view stamp);
+                     const std::string& logname, const std::vector<LogEdit>& edits, std::string_view stamp,
+                     const LineIndex* index = nullptr);
 
 enum class Recovery {
     NothingPending,  // no marker

@@ -72,12 +72,22 @@ private:
     bool ok_ = true;
 };
 
-}  // namespace
+// Where a pass begins: the first byte of a line, its number, and the index entries before it.
+struct Start {
+    std::uint64_t at = 0;
+    std::int64_t line = 1;
+    std::size_t entry = 0;
+};
 
-Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
-              const std::vector<LineEdit>& edits, LineEnds ends) {
+// The pass from `start`, the log read from there on.
+Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
+              const std::vector<LineEdit>& edits, LineEnds ends, const LineIndex* index, Start start) {
     Pass pass;
     pass.before = log.status();
+    pass.from = start.at;
+    LineIndexBuilder lines = index && start.entry > 0 ? LineIndexBuilder(*index, start.entry)
+                                                       : LineIndexBuilder(index ? index->stride : LineIndex::kStride);
+    std::int64_t grown = 0;  // what the lines changed so far add to the text, to place the next
     NewText text(files, p);
     auto stop = [&](SaveFailure why) {
         if (text.opened()) text.discard();
@@ -87,13 +97,13 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
 
     std::vector<char> buf(kBlock);
     std::size_t end = 0;     // bytes in buf
-    std::uint64_t base = 0;  // where buf[0] lies in the file
+    std::uint64_t base = start.at;  // where buf[0] lies in the file
     bool eof = false;
     Crc32c oldCrc;
     std::size_t crcDone = 0;   // buf[0, crcDone) is in oldCrc
     std::size_t runStart = 0;  // once writing: buf[runStart, ...) is not yet in temp.dat
     std::size_t t = 0;
-    std::int64_t lineno = 1;
+    std::int64_t lineno = start.line;
     char last[2] = {0, 0};
     Crc32c changedCrc;  // of the old text, from F on
     EditScript script;
@@ -107,6 +117,7 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
 
     // Line lineno is buf[ls, le), its line end up to next.
     auto line = [&](std::size_t ls, std::size_t le, std::size_t next, bool crlf) {
+        lines.begins(lineno, static_cast<std::uint64_t>(static_cast<std::int64_t>(base + ls) + grown));
         const std::string_view old(buf.data() + ls, le - ls);
         const LineEdit* edit = t < edits.size() && edits[t].line == lineno ? &edits[t++] : nullptr;
         // A line that holds what the edit makes of it already needs nothing more: another
@@ -115,7 +126,10 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         const bool edited = edit && old != edit->becomes;
         if (edited) pass.changed.push_back({lineno, edit->holds, edit->becomes});
         ++lineno;
-        if (!edited && (crlf || ends == LineEnds::Kept)) return true;
+        if (!edited && (crlf || ends == LineEnds::Kept)) {
+            lines.ended(crlf);
+            return true;
+        }
         if (!text.opened()) {
             // F: the first line that changes. The bytes before it go into the whole text's CRC
             // only, those from it on into the old text's too.
@@ -131,6 +145,8 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         const std::uint64_t at = text.size();
         newLine.assign(edited ? std::string_view(edit->becomes) : old);
         newLine += ending;
+        lines.ended(ending == "\r\n");
+        grown += static_cast<std::int64_t>(newLine.size()) - static_cast<std::int64_t>(next - ls);
         ok = ok && text.add(newLine);
         script.addLine(at, std::string_view(buf.data() + ls, next - ls), newLine);
         runStart = next;
@@ -191,7 +207,8 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         return pass;
     }
     pass.read = true;
-    pass.wholeCrc = oldCrc.value();
+    pass.readCrc = oldCrc.value();
+    pass.index = lines.take();
     if (s0 > 0 && last[1] == '\r') pass.ending = Ending::Cr;
     if (s0 >= 2 && last[0] == '\r' && last[1] == '\n') pass.ending = Ending::CrLf;
     pass.changes = text.opened();
@@ -211,6 +228,38 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
     return pass;
 }
 
+}  // namespace
+
+Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
+              const std::vector<LineEdit>& edits, LineEnds ends, const LineIndex* index) {
+    Start start;
+    if (index && !edits.empty()) {
+        const std::size_t k = index->before(edits.front().line);
+        if (k > 0) start = {index->starts[k], index->lineOf(k), k};
+    }
+    // A line begins there only if a CR LF ends the one before it: the index promised CR LF.
+    char before[2] = {0, 0};
+    if (start.at > 0 && !(log.seek(start.at - 2) && log.read(before, 2) == 2 && before[0] == '\r' &&
+                          before[1] == '\n')) {
+        start = {};
+        if (!log.seek(0)) {
+            Pass pass;
+            pass.stop = failure(SaveProblem::CannotReadLog, p.log, log.error());
+            return pass;
+        }
+    }
+    Pass pass = passFrom(files, p, logname, log, edits, ends, index, start);
+    // The lines there are not those the edits were made for: the log changed before them.
+    if (start.at > 0 && !pass.read && pass.stop.what == SaveProblem::LineChanged) {
+        if (!log.seek(0)) {
+            pass.stop = failure(SaveProblem::CannotReadLog, p.log, log.error());
+            return pass;
+        }
+        pass = passFrom(files, p, logname, log, edits, ends, index, {});
+    }
+    return pass;
+}
+
 LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, const Pass& pass) {
     const FileStatus now = log.status();
     const FileStatus atPath = files.status(p.log);
@@ -224,8 +273,8 @@ LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, cons
     }
     // Written since: what was read must be there still, and lines appended to it must not
     // join its last line.
-    auto crc = crcOfRange(log, 0, s0, nullptr);
-    if (!crc || *crc != pass.wholeCrc) return LogChange::Rewritten;
+    auto crc = crcOfRange(log, pass.from, s0, nullptr);
+    if (!crc || *crc != pass.readCrc) return LogChange::Rewritten;
     if (size > s0) {
         if (pass.ending == Ending::None) return LogChange::Rewritten;
         if (pass.ending == Ending::Cr) {

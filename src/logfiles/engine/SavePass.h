@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineIndex.h"
 #include "logfiles/engine/SaveIo.h"
 
 // Step 4 of a save, the read pass, and step 6, the look before the log is written
@@ -20,20 +21,24 @@ struct Pass {
     SaveFailure stop;            // why the pass stopped
     FileStatus before;           // the log as the pass found it
     SaveMarker marker;           // when there is a change: the first part, but for where it ends
-    std::uint32_t wholeCrc = 0;  // of the bytes [0, S0) read
+    std::uint64_t from = 0;      // the line start where the pass began reading
+    std::uint32_t readCrc = 0;   // of the bytes [from, S0) read
     bool changes = false;
     Ending ending = Ending::None;
     std::optional<std::int64_t> lineAfterLast;
     std::vector<ChangedLine> changed;
+    LineIndex index;  // of the text the log holds once the save is done
 };
 
-// Step 4: reads the whole log to S0, checks the edits' lines (sorted by line, one edit a
-// line) and writes the new text from F, the first line that changes, into temp.dat, followed
-// by the edits that make the old text of it again; flushed.
+// Step 4: reads the log to S0, checks the edits' lines (sorted by line, one edit a line) and
+// writes the new text from F, the first line that changes, into temp.dat, followed by the
+// edits that make the old text of it again; flushed.
 // A line changes when an edit changes it or, unless line ends are kept, when it does not end
-// in CR LF.
+// in CR LF. With an index, the pass begins at its nearest line start before the first edit
+// when a CR LF ends the line before it there, and reads the whole log when the lines from
+// there do not hold what the edits expect.
 Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
-              const std::vector<LineEdit>& edits, LineEnds ends);
+              const std::vector<LineEdit>& edits, LineEnds ends, const LineIndex* index = nullptr);
 
 // Step 6: how another program changed the log since the pass read it; None when it is the
 // text read with at most whole lines appended.
