@@ -131,7 +131,7 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
             return true;
         }
         if (!text.opened()) {
-            // F: the first line that changes. The bytes before it go into the whole text's CRC
+            // F: the first line that changes. The bytes before it go into the read text's CRC
             // only, those from it on into the old text's too.
             readOld(ls);
             pass.marker.firstChange = base + ls;
