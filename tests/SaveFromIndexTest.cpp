@@ -6,6 +6,8 @@
 
 #include "SaveFixture.h"
 #include "logfiles/LogLoading.h"
+#include "logfiles/Save.h"
+#include "logfiles/Undo.h"
 #include "logfiles/engine/SaveEngine.h"
 
 namespace pelmar {
@@ -184,6 +186,53 @@ TEST(SaveFromIndex, PrefixRewrittenToTheSameLengthKeepsTheHostsLines) {
     EXPECT_EQ(readFile(f.log()), expected);
     ASSERT_EQ(saved.changed.size(), 1u);
     EXPECT_EQ(saved.changed[0].line, 4);
+}
+
+// The undo's plan reads the stamped lines from the index's entry, and from the log's start
+// where they are not there as the save left them: the same plan either way.
+TEST(SaveFromIndex, UndoPlanHoldsTheSameLinesAsFromTheStart) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 12; ++i) lines.push_back(qso(i));
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> host;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const std::string& l) { return l; }},
+        {"lineInsertedBefore", [](const std::string& l) { return "Z;Q0;d;a;;;\r\n" + l; }},
+        {"lineBeforeMadeLonger",
+         [](const std::string& l) {
+             std::string t = l;
+             return t.insert(t.find(";2005"), "X");
+         }},
+        {"stampTakenOutByHand",
+         [](const std::string& l) {
+             std::string t = l;
+             return t.erase(t.find(";" + kStamp + ";") + 1, kStamp.size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(crlf(lines));
+        f.show(0, 9, true, false);
+        f.show(1, 11, false, true);
+        Save_QSL_Marks(f.ctx);
+        ASSERT_TRUE(f.messages.shown.empty());
+        f.writeLog(c.host(readFile(f.log())));
+        const UndoPlan a = planUndo(f.files, f.folder.path(), "MixW2.log", &f.ctx.lineIndex);
+        const UndoPlan b = planUndo(f.files, f.folder.path(), "MixW2.log");
+        ASSERT_TRUE(a.found);
+        ASSERT_EQ(a.edits.size(), b.edits.size());
+        for (std::size_t i = 0; i < a.edits.size(); ++i) {
+            EXPECT_EQ(a.edits[i].line, b.edits[i].line);
+            EXPECT_EQ(a.edits[i].holds, b.edits[i].holds);
+        }
+        EXPECT_EQ(a.undone.size(), b.undone.size());
+        EXPECT_EQ(a.gone.size(), b.gone.size());
+        EXPECT_EQ(a.refused.size(), b.refused.size());
+        EXPECT_EQ(a.problem, b.problem);
+    }
 }
 
 // The CR LF that the index promised before its entry is what the save leaves there; lines

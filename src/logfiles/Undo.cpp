@@ -45,16 +45,28 @@ std::string qsoText(const JournalStamp& st) {
 }
 
 // The log's lines of the numbers asked for, read up to the last of them only: a log of
-// years need not be held whole to take back a few stamps.
+// years need not be held whole to take back a few stamps. With an index, from its entry
+// before the first of them, when a CR LF ends the line before it there.
 template <class Wanted>
 bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map<std::int64_t, std::string>& lines,
-               std::string* reason) {
+               std::string* reason, const LineIndex* index = nullptr) {
     auto input = files.openRead(log, reason);
     if (!input) return false;
     if (wanted.empty()) return true;
+    std::int64_t n = 1;
+    if (const std::size_t k = index ? index->before(wanted.begin()->first) : 0; k > 0) {
+        char before[2] = {0, 0};
+        const std::uint64_t at = index->starts[k];
+        if (input->seek(at - 2) && input->read(before, 2) == 2 && before[0] == '\r' && before[1] == '\n') {
+            n = index->lineOf(k);
+        } else if (!input->seek(0)) {
+            if (reason) *reason = input->error();
+            return false;
+        }
+    }
     LineReader reader(*input);
     std::string_view line;
-    for (std::int64_t n = 1; n <= wanted.rbegin()->first && reader.next(line); ++n) {
+    for (; n <= wanted.rbegin()->first && reader.next(line); ++n) {
         if (wanted.count(n)) lines[n] = std::string(line);
     }
     if (reader.failed()) {
@@ -66,7 +78,7 @@ bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map
 
 }  // namespace
 
-UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logname) {
+UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logname, const LineIndex* index) {
     UndoPlan plan;
     std::string reason;
     Journal journal;
@@ -85,7 +97,21 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
     for (const JournalStamp& st : plan.save.stamps) byLine[st.line].push_back(&st);
     const fs::path log = folder / pathOfName(logname);
     std::map<std::int64_t, std::string> lines;
-    if (!readLines(files, log, byLine, lines, &reason)) {
+    // Each line holds the text after the save or the one before it: else the log may have
+    // changed before the index's entry, and only a read from its start can tell.
+    const auto fits = [&] {
+        for (const auto& [n, stamps] : byLine) {
+            auto it = lines.find(n);
+            if (it == lines.end() || it->second != stamps.front()->after) return false;
+        }
+        return true;
+    };
+    bool read = readLines(files, log, byLine, lines, &reason, index);
+    if (read && index && !fits()) {
+        lines.clear();
+        read = readLines(files, log, byLine, lines, &reason);
+    }
+    if (!read) {
         plan.problem = failureText(kCannotReadLog, displayPath(log), reason);
         return plan;
     }
@@ -161,7 +187,7 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
         busy.failure = lock.failure;
         return saveResultText(ctx, busy, Rewrite::Undo);
     }
-    const UndoPlan now = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
+    const UndoPlan now = planUndo(ctx.files, ctx.appFolder, ctx.state.logname, &ctx.lineIndex);
     const auto sameEdit = [](const LineEdit& a, const LineEdit& b) {
         return a.line == b.line && a.holds == b.holds && a.becomes == b.becomes;
     };
@@ -193,7 +219,7 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
 }  // namespace
 
 void undoLastSave(Context& ctx) {
-    const UndoPlan asked = planUndo(ctx.files, ctx.appFolder, ctx.state.logname);
+    const UndoPlan asked = planUndo(ctx.files, ctx.appFolder, ctx.state.logname, &ctx.lineIndex);
     if (!asked.problem.empty() || !asked.found) {
         ctx.messages.information(asked.problem.empty() ? std::string(kNothingToUndo) : asked.problem, kErrorTitle);
         showUndoState(ctx);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LineIndex.h"
 #include "logfiles/engine/SaveEngine.h"
 #include "logfiles/engine/UndoJournal.h"
 
@@ -28,7 +29,10 @@ struct UndoPlan {
     std::vector<Refused> refused;
 };
 
-UndoPlan planUndo(Files& files, const std::filesystem::path& folder, const std::string& logname);
+// The last save of the journal not taken back yet, held against the log's lines, which are
+// read from the entry of `index` (see LineIndex) before the first of them when one is given.
+UndoPlan planUndo(Files& files, const std::filesystem::path& folder, const std::string& logname,
+                  const LineIndex* index = nullptr);
 
 // The Yes/No question of a plan.
 std::string undoQuestion(const UndoPlan& plan);
