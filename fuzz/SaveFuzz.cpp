@@ -6,9 +6,12 @@
 //
 // Input: the log's bytes, followed by the edits at the end (read from the last byte back):
 // the number of edits, then for each a byte choosing its line and a byte of flags (1 QSL
-// sent, 2 QSL received, bits 2-4 all set: the edit shows another text than its line holds).
+// sent, 2 QSL received, bits 2-4 all set: the edit shows another text than its line holds),
+// then a byte choosing the index of the log's lines the save is handed: none, or one of
+// every line, every second or every third, as the loading makes it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "core/MainControls.h"
 #include "logfiles/engine/SaveEngine.h"
 #include "platform/Files.h"
+#include "testing/LineIndexOf.h"
 
 namespace {
 
@@ -94,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider fdp(data, size);
     std::vector<Edit> edits(fdp.ConsumeIntegralInRange<std::size_t>(0, kGridRows));
     for (Edit& e : edits) e = {fdp.ConsumeIntegral<std::uint8_t>(), fdp.ConsumeIntegral<std::uint8_t>()};
+    // 0: no index of the log's lines; else an index of every so many lines, as its loading
+    // makes it, from which the save begins its pass.
+    const int stride = fdp.ConsumeIntegralInRange<int>(0, 3);
     const std::string log = fdp.ConsumeRemainingBytesAsString();
     const std::vector<std::string> lines = referenceLines(log);
 
@@ -122,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Files files;
-    const SaveResult result = saveEdits(files, folder, "MixW2.log", request, kStamp);
+    const LineIndex index = testing::lineIndexOf(log, std::max(stride, 1));
+    const SaveResult result = saveEdits(files, folder, "MixW2.log", request, kStamp, stride > 0 ? &index : nullptr);
     const std::string after = readBytes(folder / "MixW2.log");
 
     if (refused) {
@@ -133,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(result.outcome == SaveOutcome::Saved);
     check(!fs::exists(folder / "temp.dat.pending"));
+    // Where the lines of the log as saved begin, for the next save.
+    check(result.index && result.index->starts == testing::lineIndexOf(after, stride > 0 ? stride : LineIndex::kStride).starts);
 
     std::string expected;
     for (std::size_t i = 0; i < lines.size(); ++i) {
