@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/SpokenText.h"
 #include "logfiles/Save.h"
+#include "logfiles/engine/SaveIo.h"
 #include "platform/Cp1252.h"
 #include "platform/LineReader.h"
 
@@ -55,9 +56,7 @@ bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map
     if (wanted.empty()) return true;
     std::int64_t n = 1;
     if (const std::size_t k = index ? index->before(wanted.begin()->first) : 0; k > 0) {
-        char before[2] = {0, 0};
-        const std::uint64_t at = index->starts[k];
-        if (input->seek(at - 2) && input->read(before, 2) == 2 && before[0] == '\r' && before[1] == '\n') {
+        if (saving::crLfBefore(*input, index->starts[k])) {
             n = index->lineOf(k);
         } else if (!input->seek(0)) {
             if (reason) *reason = input->error();
@@ -97,8 +96,8 @@ UndoPlan planUndo(Files& files, const fs::path& folder, const std::string& logna
     for (const JournalStamp& st : plan.save.stamps) byLine[st.line].push_back(&st);
     const fs::path log = folder / pathOfName(logname);
     std::map<std::int64_t, std::string> lines;
-    // Each line holds the text after the save or the one before it: else the log may have
-    // changed before the index's entry, and only a read from its start can tell.
+    // Each line as the save left it; else the log may have changed before the index's entry,
+    // and only a read from its start can tell.
     const auto fits = [&] {
         for (const auto& [n, stamps] : byLine) {
             auto it = lines.find(n);

@@ -89,6 +89,11 @@ std::optional<char> byteAt(InputFile& in, std::uint64_t at) {
     return byte;
 }
 
+bool crLfBefore(InputFile& in, std::uint64_t at) {
+    char before[2] = {0, 0};
+    return at >= 2 && in.seek(at - 2) && in.read(before, 2) == 2 && before[0] == '\r' && before[1] == '\n';
+}
+
 std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_t to, std::uint64_t wanted,
                                 std::string* reason) {
     Zeros z;

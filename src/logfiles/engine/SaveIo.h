@@ -75,6 +75,9 @@ bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string*
                const std::function<bool(std::string_view)>& take);
 std::optional<std::uint32_t> crcOfRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason);
 std::optional<char> byteAt(InputFile& in, std::uint64_t at);
+// Whether a CR LF ends the line before byte `at` (at > 1), as a line start of a LineIndex
+// promises; on true the file stands at `at`.
+bool crLfBefore(InputFile& in, std::uint64_t at);
 
 // The zero bytes in [from, to), and where the last of the first `wanted` of them ends.
 struct Zeros {

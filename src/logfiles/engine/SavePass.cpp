@@ -238,9 +238,7 @@ Pass readPass(Files& files, const SavePaths& p, const std::string& logname, Inpu
         if (k > 0) start = {index->starts[k], index->lineOf(k), k};
     }
     // A line begins there only if a CR LF ends the one before it: the index promised CR LF.
-    char before[2] = {0, 0};
-    if (start.at > 0 && !(log.seek(start.at - 2) && log.read(before, 2) == 2 && before[0] == '\r' &&
-                          before[1] == '\n')) {
+    if (start.at > 0 && !crLfBefore(log, start.at)) {
         start = {};
         if (!log.seek(0)) {
             Pass pass;
