@@ -12,6 +12,8 @@
 // 4. Saves and their undos while a logging program appends by seeking to the log's end and
 //    writing there (as Wine's do), every millisecond and every 10 ms, on a log of its own
 //    size: lines lost, zero bytes left, and the outcomes that were not a save.
+// Every save and undo is handed the index of the log's lines that a window keeps from its
+// loading and each save (core/LineIndex.h), so it reads the log from near its first edit.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,6 +33,7 @@
 #include "logfiles/engine/Crc32c.h"
 #include "logfiles/engine/SaveEngine.h"
 #include "platform/Files.h"
+#include "testing/LineIndexOf.h"
 
 extern char** environ;
 
@@ -170,13 +173,17 @@ int seekingHostChild(const fs::path& folder, int ms) {
     return 0;
 }
 
+// The index of the log's lines that its loading would make, as every window has one.
+LineIndex indexOf(const fs::path& log) { return testing::lineIndexOf(readAll(log), LineIndex::kStride); }
+
 // One save of two stamps, told to start by the parent: says "go" on its output just before.
 int saveChild(const fs::path& folder, std::int64_t a, std::int64_t b) {
     Files files;
+    const LineIndex index = indexOf(folder / "MixW2.log");
     const SaveResult r = saveEdits(files, folder, "MixW2.log",
                                    {{a, logLine(static_cast<std::uint64_t>(a - 1)), true, false},
                                     {b, logLine(static_cast<std::uint64_t>(b - 1)), false, true}},
-                                   kStamp);
+                                   kStamp, &index);
     return r.outcome == SaveOutcome::Saved ? 0 : 7;
 }
 
@@ -184,11 +191,13 @@ int saveChild(const fs::path& folder, std::int64_t a, std::int64_t b) {
 int windowChild(const fs::path& folder, int window, int rounds, std::uint64_t lines) {
     while (!fs::exists(folder / "go")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Files files;
+    LineIndex index = indexOf(folder / "MixW2.log");
     for (int r = 0; r < rounds; ++r) {
         const std::int64_t n = static_cast<std::int64_t>((lines / (2 * rounds + 2)) * (2 * r + 1 + window));
         for (int attempt = 0;; ++attempt) {
-            const SaveResult res = saveEdits(files, folder, "MixW2.log",
-                                             {{n, logLine(static_cast<std::uint64_t>(n - 1)), true, false}}, kStamp);
+            SaveResult res = saveEdits(files, folder, "MixW2.log",
+                                       {{n, logLine(static_cast<std::uint64_t>(n - 1)), true, false}}, kStamp, &index);
+            if (res.index) index = std::move(*res.index);
             if (res.outcome == SaveOutcome::Saved) break;
             if (res.outcome != SaveOutcome::Busy || attempt > 20) return 8;
         }
@@ -209,12 +218,14 @@ void withAppendingHost(const fs::path& folder, const Log& original, int ms, int 
     Files files;
     Log expected = original;
     int firstPress = 0;
+    LineIndex index = testing::lineIndexOf(original.text(), LineIndex::kStride);
     const auto start = Clock::now();
     const std::uint64_t step = original.lines.size() / static_cast<std::uint64_t>(saves + 1);
     for (int s = 0; s < saves; ++s) {
         const std::uint64_t i = step * static_cast<std::uint64_t>(s + 1);
-        const SaveResult r = saveEdits(files, folder, "MixW2.log",
-                                       {{static_cast<std::int64_t>(i + 1), original.lines[i], true, false}}, kStamp);
+        SaveResult r = saveEdits(files, folder, "MixW2.log",
+                                 {{static_cast<std::int64_t>(i + 1), original.lines[i], true, false}}, kStamp, &index);
+        if (r.index) index = std::move(*r.index);
         if (r.outcome == SaveOutcome::Saved) {
             ++firstPress;
             expected.lines[i] = stamped(original.lines[i]);
@@ -312,17 +323,20 @@ void withSeekingHost(const fs::path& folder, const Log& original, int ms, int ro
     Files files;
     Log expected = original;
     std::map<std::string, int> saveOutcomes, undoOutcomes;
+    LineIndex index = testing::lineIndexOf(original.text(), LineIndex::kStride);
     const std::uint64_t step = original.lines.size() / static_cast<std::uint64_t>(rounds + 1);
     const auto start = Clock::now();
     for (int r = 0; r < rounds; ++r) {
         const std::uint64_t i = step * static_cast<std::uint64_t>(r + 1);
         const auto line = static_cast<std::int64_t>(i + 1);
-        const SaveResult saved =
-            saveEdits(files, folder, "MixW2.log", {{line, original.lines[i], true, false}}, kStamp);
+        SaveResult saved =
+            saveEdits(files, folder, "MixW2.log", {{line, original.lines[i], true, false}}, kStamp, &index);
+        if (saved.index) index = std::move(*saved.index);
         ++saveOutcomes[outcomeName(saved.outcome)];
         if (saved.outcome != SaveOutcome::Saved) continue;
-        const SaveResult undone = rewriteLines(files, folder, "MixW2.log",
-                                               {{line, stamped(original.lines[i]), original.lines[i]}}, LineEnds::Kept);
+        SaveResult undone = rewriteLines(files, folder, "MixW2.log",
+                                         {{line, stamped(original.lines[i]), original.lines[i]}}, LineEnds::Kept, &index);
+        if (undone.index) index = std::move(*undone.index);
         ++undoOutcomes[outcomeName(undone.outcome)];
         if (undone.outcome != SaveOutcome::Saved) expected.lines[i] = stamped(original.lines[i]);
     }
