@@ -38,11 +38,15 @@ public:
     LineIndexBuilder(const LineIndex& kept, std::size_t upTo) {
         index_.stride = kept.stride;
         index_.starts.assign(kept.starts.begin(), kept.starts.begin() + static_cast<std::ptrdiff_t>(upTo));
+        next_ = kept.lineOf(upTo);
     }
 
-    // Line `line` begins at byte `at`; the lines before it were all given to ended().
+    // Line `line` begins at byte `at`; the lines before it were all given to ended(). Called
+    // for every line in order, so no division: the next entry's line is kept.
     void begins(std::int64_t line, std::uint64_t at) {
-        if (clean_ && (line - 1) % index_.stride == 0) index_.starts.push_back(at);
+        if (line != next_ || !clean_) return;
+        index_.starts.push_back(at);
+        next_ += index_.stride;
     }
     // The line just begun ends in CR LF, or otherwise (a CR alone, or no ending at all).
     void ended(bool crLf) { clean_ = clean_ && crLf; }
@@ -51,6 +55,7 @@ public:
 
 private:
     LineIndex index_;
+    std::int64_t next_ = 1;  // the line of the next entry
     bool clean_ = true;
 };
 
