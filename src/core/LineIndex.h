@@ -32,9 +32,9 @@ struct LineIndex {
 // Fills a LineIndex line by line, as a read meets the lines.
 class LineIndexBuilder {
 public:
-    // Starts with the entries of `kept` up to entry `upTo`, lines before a pass that begins
-    // at that entry.
     explicit LineIndexBuilder(std::int64_t stride = LineIndex::kStride) { index_.stride = stride; }
+    // Starts with the entries of `kept` before entry `upTo`, the lines before a pass that
+    // begins at that entry.
     LineIndexBuilder(const LineIndex& kept, std::size_t upTo) {
         index_.stride = kept.stride;
         index_.starts.assign(kept.starts.begin(), kept.starts.begin() + static_cast<std::ptrdiff_t>(upTo));
