@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(result.outcome == SaveOutcome::Saved);
     check(!fs::exists(folder / "temp.dat.pending"));
     // Where the lines of the log as saved begin, for the next save.
-    check(result.index && result.index->starts == testing::lineIndexOf(after, stride > 0 ? stride : LineIndex::kStride).starts);
+    check(result.index &&
+          result.index->starts == testing::lineIndexOf(after, stride > 0 ? stride : LineIndex::kStride).starts);
 
     std::string expected;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -334,8 +334,9 @@ void withSeekingHost(const fs::path& folder, const Log& original, int ms, int ro
         if (saved.index) index = std::move(*saved.index);
         ++saveOutcomes[outcomeName(saved.outcome)];
         if (saved.outcome != SaveOutcome::Saved) continue;
-        SaveResult undone = rewriteLines(files, folder, "MixW2.log",
-                                         {{line, stamped(original.lines[i]), original.lines[i]}}, LineEnds::Kept, &index);
+        SaveResult undone =
+            rewriteLines(files, folder, "MixW2.log", {{line, stamped(original.lines[i]), original.lines[i]}},
+                         LineEnds::Kept, &index);
         if (undone.index) index = std::move(*undone.index);
         ++undoOutcomes[outcomeName(undone.outcome)];
         if (undone.outcome != SaveOutcome::Saved) expected.lines[i] = stamped(original.lines[i]);

@@ -134,8 +134,7 @@ TEST(SaveFromIndex, IndexThatNoLongerFitsCostsTimeNotALine) {
              return t.insert(t.find(";d;"), "X");
          },
          fresh, SaveOutcome::Saved},
-        {"lineInsertedBefore", [](const std::string& l) { return "Z;Q0;d;a;;;\r\n" + l; }, fresh,
-         SaveOutcome::Stopped},
+        {"lineInsertedBefore", [](const std::string& l) { return "Z;Q0;d;a;;;\r\n" + l; }, fresh, SaveOutcome::Stopped},
         {"lineTakenOutBefore", [](const std::string& l) { return l.substr(l.find('\n') + 1); }, fresh,
          SaveOutcome::Stopped},
         {"logCutBeforeTheEntry", [](const std::string& l) { return l.substr(0, 20); }, fresh, SaveOutcome::Stopped},

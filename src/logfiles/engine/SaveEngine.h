@@ -139,8 +139,7 @@ enum class LineEnds { CrLf, Kept };
 // `index`, when given, is where the log's lines began when it was last read whole (see
 // LineIndex).
 SaveResult rewriteLines(Files& files, const std::filesystem::path& folder, const std::string& logname,
-                        std::vector<LineEdit> edits, LineEnds ends = LineEnds::CrLf,
-                        const LineIndex* index = nullptr);
+                        std::vector<LineEdit> edits, LineEnds ends = LineEnds::CrLf, const LineIndex* index = nullptr);
 SaveResult rewriteLines(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
                         const std::string& logname, std::vector<LineEdit> edits, LineEnds ends,
                         const LineIndex* index = nullptr);

@@ -86,7 +86,7 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
     pass.before = log.status();
     pass.from = start.at;
     LineIndexBuilder lines = index && start.entry > 0 ? LineIndexBuilder(*index, start.entry)
-                                                       : LineIndexBuilder(index ? index->stride : LineIndex::kStride);
+                                                      : LineIndexBuilder(index ? index->stride : LineIndex::kStride);
     std::int64_t grown = 0;  // what the lines changed so far add to the text, to place the next
     NewText text(files, p);
     auto stop = [&](SaveFailure why) {
@@ -96,7 +96,7 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
     };
 
     std::vector<char> buf(kBlock);
-    std::size_t end = 0;     // bytes in buf
+    std::size_t end = 0;            // bytes in buf
     std::uint64_t base = start.at;  // where buf[0] lies in the file
     bool eof = false;
     Crc32c oldCrc;

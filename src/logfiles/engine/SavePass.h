@@ -17,12 +17,12 @@ namespace pelmar::saving {
 enum class Ending { None, CrLf, Cr };
 
 struct Pass {
-    bool read = false;           // read to the end; temp.dat written and flushed when there is a change
-    SaveFailure stop;            // why the pass stopped
-    FileStatus before;           // the log as the pass found it
-    SaveMarker marker;           // when there is a change: the first part, but for where it ends
-    std::uint64_t from = 0;      // the line start where the pass began reading
-    std::uint32_t readCrc = 0;   // of the bytes [from, S0) read
+    bool read = false;          // read to the end; temp.dat written and flushed when there is a change
+    SaveFailure stop;           // why the pass stopped
+    FileStatus before;          // the log as the pass found it
+    SaveMarker marker;          // when there is a change: the first part, but for where it ends
+    std::uint64_t from = 0;     // the line start where the pass began reading
+    std::uint32_t readCrc = 0;  // of the bytes [from, S0) read
     bool changes = false;
     Ending ending = Ending::None;
     std::optional<std::int64_t> lineAfterLast;
