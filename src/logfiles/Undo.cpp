@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "core/BandTable.h"
 #include "core/Context.h"
@@ -54,15 +55,12 @@ bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map
     auto input = files.openRead(log, reason);
     if (!input) return false;
     if (wanted.empty()) return true;
-    std::int64_t n = 1;
-    if (const std::size_t k = index ? index->before(wanted.begin()->first) : 0; k > 0) {
-        if (saving::crLfBefore(*input, index->starts[k])) {
-            n = index->lineOf(k);
-        } else if (!input->seek(0)) {
-            if (reason) *reason = input->error();
-            return false;
-        }
+    const std::optional<std::size_t> entry = saving::seekToEntry(*input, index, wanted.begin()->first);
+    if (!entry) {
+        if (reason) *reason = input->error();
+        return false;
     }
+    std::int64_t n = index ? index->lineOf(*entry) : 1;
     LineReader reader(*input);
     std::string_view line;
     for (; n <= wanted.rbegin()->first && reader.next(line); ++n) {

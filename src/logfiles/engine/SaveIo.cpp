@@ -89,9 +89,14 @@ std::optional<char> byteAt(InputFile& in, std::uint64_t at) {
     return byte;
 }
 
-bool crLfBefore(InputFile& in, std::uint64_t at) {
+std::optional<std::size_t> seekToEntry(InputFile& in, const LineIndex* index, std::int64_t line) {
+    const std::size_t k = index ? index->before(line) : 0;
+    if (k == 0) return 0;
+    const std::uint64_t at = index->starts[k];
     char before[2] = {0, 0};
-    return at >= 2 && in.seek(at - 2) && in.read(before, 2) == 2 && before[0] == '\r' && before[1] == '\n';
+    if (at >= 2 && in.seek(at - 2) && in.read(before, 2) == 2 && before[0] == '\r' && before[1] == '\n') return k;
+    if (!in.seek(0)) return std::nullopt;
+    return 0;
 }
 
 std::optional<Zeros> countZeros(InputFile& log, std::uint64_t from, std::uint64_t to, std::uint64_t wanted,

@@ -75,9 +75,11 @@ bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string*
                const std::function<bool(std::string_view)>& take);
 std::optional<std::uint32_t> crcOfRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason);
 std::optional<char> byteAt(InputFile& in, std::uint64_t at);
-// Whether a CR LF ends the line before byte `at` (at > 1), as a line start of a LineIndex
-// promises; on true the file stands at `at`.
-bool crLfBefore(InputFile& in, std::uint64_t at);
+// Moves a file just opened to the entry of `index` nearest before `line` when a CR LF ends
+// the line before it there, as the entry promises, and returns the entry; 0 when the file
+// stands at its start again (no such entry, or the log changed before it); nothing when it
+// cannot go back there.
+std::optional<std::size_t> seekToEntry(InputFile& in, const LineIndex* index, std::int64_t line);
 
 // The zero bytes in [from, to), and where the last of the first `wanted` of them ends.
 struct Zeros {

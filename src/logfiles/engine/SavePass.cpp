@@ -72,21 +72,14 @@ private:
     bool ok_ = true;
 };
 
-// Where a pass begins: the first byte of a line, its number, and the index entries before it.
-struct Start {
-    std::uint64_t at = 0;
-    std::int64_t line = 1;
-    std::size_t entry = 0;
-};
-
-// The pass from `start`, the log read from there on.
+// The pass from the line start of the index's `entry` (0: the log's start), where the log
+// stands.
 Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
-              const std::vector<LineEdit>& edits, LineEnds ends, const LineIndex* index, Start start) {
+              const std::vector<LineEdit>& edits, LineEnds ends, const LineIndex* index, std::size_t entry) {
     Pass pass;
     pass.before = log.status();
-    pass.from = start.at;
-    LineIndexBuilder lines = index && start.entry > 0 ? LineIndexBuilder(*index, start.entry)
-                                                      : LineIndexBuilder(index ? index->stride : LineIndex::kStride);
+    pass.from = entry > 0 ? index->starts[entry] : 0;
+    LineIndexBuilder lines = index ? LineIndexBuilder(*index, entry) : LineIndexBuilder();
     std::int64_t grown = 0;  // what the lines changed so far add to the text, to place the next
     NewText text(files, p);
     auto stop = [&](SaveFailure why) {
@@ -96,14 +89,14 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
     };
 
     std::vector<char> buf(kBlock);
-    std::size_t end = 0;            // bytes in buf
-    std::uint64_t base = start.at;  // where buf[0] lies in the file
+    std::size_t end = 0;             // bytes in buf
+    std::uint64_t base = pass.from;  // where buf[0] lies in the file
     bool eof = false;
     Crc32c oldCrc;
     std::size_t crcDone = 0;   // buf[0, crcDone) is in oldCrc
     std::size_t runStart = 0;  // once writing: buf[runStart, ...) is not yet in temp.dat
     std::size_t t = 0;
-    std::int64_t lineno = start.line;
+    std::int64_t lineno = index ? index->lineOf(entry) : 1;
     char last[2] = {0, 0};
     Crc32c changedCrc;  // of the old text, from F on
     EditScript script;
@@ -232,30 +225,18 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
 
 Pass readPass(Files& files, const SavePaths& p, const std::string& logname, InputFile& log,
               const std::vector<LineEdit>& edits, LineEnds ends, const LineIndex* index) {
-    Start start;
-    if (index && !edits.empty()) {
-        const std::size_t k = index->before(edits.front().line);
-        if (k > 0) start = {index->starts[k], index->lineOf(k), k};
-    }
-    // A line begins there only if a CR LF ends the one before it: the index promised CR LF.
-    if (start.at > 0 && !crLfBefore(log, start.at)) {
-        start = {};
-        if (!log.seek(0)) {
-            Pass pass;
-            pass.stop = failure(SaveProblem::CannotReadLog, p.log, log.error());
-            return pass;
-        }
-    }
-    Pass pass = passFrom(files, p, logname, log, edits, ends, index, start);
+    auto cannotRead = [&] {
+        Pass pass;
+        pass.stop = failure(SaveProblem::CannotReadLog, p.log, log.error());
+        return pass;
+    };
+    const std::optional<std::size_t> entry = seekToEntry(log, index, edits.empty() ? 0 : edits.front().line);
+    if (!entry) return cannotRead();
+    Pass pass = passFrom(files, p, logname, log, edits, ends, index, *entry);
     // The lines there are not those the edits were made for: the log changed before them.
-    if (start.at > 0 && !pass.read && pass.stop.what == SaveProblem::LineChanged) {
-        if (!log.seek(0)) {
-            pass.stop = failure(SaveProblem::CannotReadLog, p.log, log.error());
-            return pass;
-        }
-        pass = passFrom(files, p, logname, log, edits, ends, index, {});
-    }
-    return pass;
+    if (*entry == 0 || pass.read || pass.stop.what != SaveProblem::LineChanged) return pass;
+    if (!log.seek(0)) return cannotRead();
+    return passFrom(files, p, logname, log, edits, ends, index, 0);
 }
 
 LogChange changeSinceRead(Files& files, const SavePaths& p, InputFile& log, const Pass& pass) {
