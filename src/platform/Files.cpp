@@ -145,7 +145,9 @@ int openRegular(const fs::path& path, int flags, const OpenRules& rules, std::st
         int status = ::fcntl(fd, F_GETFL);
         if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) err = errno;
     }
-    while (!err && rules.emptied && ::ftruncate(fd, 0) != 0) {
+    // An empty file is left as it is: emptying it anyway makes ext4 take it for a file
+    // rewritten in place and write all of it out when it is closed, holding up the close.
+    while (!err && rules.emptied && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         if (errno != EINTR) err = errno;
     }
     if (!err) return fd;
