@@ -115,9 +115,10 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
     // The line not ended yet stays at the front, and the next read goes behind it. Lines are
     // taken up to the last CR whose next byte has been read, so that a CR LF is never split.
     std::vector<char> buffer(block);
-    std::vector<char> withLf;  // a block's lines when some end with a CR alone
-    std::size_t kept = 0;      // bytes of the line not ended yet
-    std::size_t searched = 0;  // of them, those known to hold no CR
+    std::vector<char> withLf;    // a block's lines when some end with a CR alone
+    std::size_t withLfSize = 0;  // of it, the bytes in use
+    std::size_t kept = 0;        // bytes of the line not ended yet
+    std::size_t searched = 0;    // of them, those known to hold no CR
     for (;;) {
         if (buffer.size() - kept < block / 2 + 1) buffer.resize(std::max(buffer.size() * 2, kept + block));
         const long long got = input.read(buffer.data() + kept, buffer.size() - kept);
@@ -132,7 +133,13 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
         std::size_t written = 0;  // of the lines taken, the bytes gone into withLf
         std::size_t lastStart = 0, lastEnd = 0;
         bool ended = false;
-        withLf.clear();
+        withLfSize = 0;
+        // Each line gains at most one byte, an LF, and holds at least one, its CR.
+        auto addToWithLf = [&](std::size_t from, std::size_t to) {
+            if (withLfSize == 0 && withLf.size() < 2 * n) withLf.resize(2 * n);
+            std::memcpy(withLf.data() + withLfSize, b + from, to - from);
+            withLfSize += to - from;
+        };
         for (std::size_t from = searched; from < n;) {
             const auto* cr = static_cast<const char*>(std::memchr(b + from, '\r', n - from));
             if (!cr) break;
@@ -147,8 +154,8 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
             if (crLf) {
                 ++next;
             } else if (output) {
-                withLf.insert(withLf.end(), b + written, b + next);
-                withLf.push_back('\n');
+                addToWithLf(written, next);
+                withLf[withLfSize++] = '\n';
                 written = next;
             }
             start = from = next;
@@ -166,9 +173,9 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
                 copy.lastLine.assign(b + start, kept);
             }
             if (output) {
-                if (!withLf.empty()) {
-                    withLf.insert(withLf.end(), b + written, b + start);
-                    handOver(withLf, withLf.size());
+                if (withLfSize > 0) {
+                    addToWithLf(written, start);
+                    handOver(withLf, withLfSize);
                     written = start;
                 }
                 std::memmove(buffer.data(), b + written, n - written);
@@ -184,7 +191,7 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
         }
         if (!output) {
             std::memmove(buffer.data(), b + start, kept);
-        } else if (withLf.empty()) {
+        } else if (withLfSize == 0) {
             // The block's lines go as they are, in this buffer; the line not ended yet goes on
             // in another.
             std::vector<char> next = output->spare();
@@ -193,8 +200,8 @@ LineCopy copyThrough(InputFile& input, BlockWriter* output, std::size_t blockSiz
             output->write(std::move(buffer), start);
             buffer = std::move(next);
         } else {
-            withLf.insert(withLf.end(), b + written, b + start);
-            handOver(withLf, withLf.size());
+            addToWithLf(written, start);
+            handOver(withLf, withLfSize);
             std::memmove(buffer.data(), b + start, kept);
         }
         // Only a CR held back for its LF can stand in what is left, as its last byte.
