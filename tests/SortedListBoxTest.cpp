@@ -146,13 +146,27 @@ TEST(SortedListBox, CompactedListKeepsItsItems) {
         {"sameFirstEightBytes", {"ABCDEFGHZ", "ABCDEFGH", "ABCDEFGHA", std::string("ABCDEFGH\0", 9), "ABCDEFGHA"}},
         // Runs of the builder below hold the same call, which stands once in the result.
         {"callsRepeatedAcrossRuns", {}},
+        // Enough for threads to merge the runs in ranges of texts, which meet among texts
+        // that many runs hold, some of them longer than eight bytes with the same first eight.
+        {"callsOfABigLog", {}},
     };
-    for (int i = 0; i < 20000; ++i) cases.back().texts.push_back("DL" + std::to_string(i * 7919 % 1009) + "ABC");
+    for (int i = 0; i < 20000; ++i)
+        cases[cases.size() - 2].texts.push_back("DL" + std::to_string(i * 7919 % 1009) + "ABC");
+    for (int i = 0; i < 150000; ++i) {
+        cases.back().texts.push_back((i % 3 == 0 ? "OE1ABCDEF/" : "K") + std::to_string(i * 7919 % 20011));
+    }
     struct Build {
         const char* name;
         std::size_t runTexts;  // 0: one list compacted whole
+        int threads;           // above one: runs sorted on other threads, merged by that many
     };
-    const Build builds[] = {{"whole", 0}, {"runsOfOne", 1}, {"runsOfThree", 3}, {"runsOf4096", 4096}};
+    const Build builds[] = {{"whole", 0, 1},
+                            {"runsOfOne", 1, 1},
+                            {"runsOfThree", 3, 1},
+                            {"runsOf4096", 4096, 1},
+                            {"runsOf64OnThreads", 64, 3},
+                            {"runsOf4096OnThreads", 4096, 8},
+                            {"runsOf4096OnTwo", 4096, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> expected = c.texts;
@@ -164,7 +178,7 @@ TEST(SortedListBox, CompactedListKeepsItsItems) {
                 for (const auto& t : c.texts) calls.add(t);
                 calls.compact();
             } else {
-                SortedCallsBuilder builder(build.runTexts);
+                SortedCallsBuilder builder(build.runTexts, build.threads);
                 for (const auto& t : c.texts) builder.add(t);
                 calls = builder.finish();
                 EXPECT_EQ(builder.finish().size(), 0u);  // empty once finished

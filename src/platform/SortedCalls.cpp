@@ -42,6 +42,11 @@ bool appendCompact(std::string& texts, std::string_view text) {
 template <class T>
 class KeySortOf {
 public:
+    KeySortOf(SortedCalls::Buffer<T>& spare, std::vector<std::uint32_t>& counts) : spare_(spare), counts_(counts) {}
+
+    // The counters a sort of `n` items uses, so that memory for them can be set aside.
+    static std::size_t countsFor(std::size_t n) { return n <= kNarrowUpTo ? 8 << 8 : 4 << 16; }
+
     void operator()(T* a, std::size_t n) {
         // Up to here the spare array is a few MB, and the merge would cost more than it.
         constexpr std::size_t kWholeUpTo = std::size_t{1} << 18;
@@ -104,8 +109,8 @@ private:
         if (from != a) std::copy(from, from + n, a);
     }
 
-    SortedCalls::Buffer<T> spare_;
-    std::vector<std::uint32_t> counts_;
+    SortedCalls::Buffer<T>& spare_;
+    std::vector<std::uint32_t>& counts_;
 };
 
 }  // namespace
@@ -121,12 +126,31 @@ std::string_view SortedCalls::text(const Item& item) const {
 }
 
 void SortedCalls::compact() {
-    sort();
+    Room room;
+    room.texts_.reserve(arena_.size() / 2);
+    room.places_.reserve(items_.size());
+    compact(room);
+    if (compact_) arena_.shrink_to_fit();
+}
+
+SortedCalls::Room SortedCalls::roomToCompact() const {
+    Room room;
+    if (sorted_ && compact_) return room;
+    if (!sorted_ && items_.size() >= kRadixFrom) {
+        room.spare_.reserve(items_.size());
+        room.counts_.reserve(KeySortOf<Item>::countsFor(items_.size()));
+    }
+    // Each text once, a byte before it; texts of 255 bytes or more take eight more.
+    room.texts_.reserve(arena_.size() + items_.size());
+    room.places_.reserve(items_.size());
+    return room;
+}
+
+void SortedCalls::compact(Room& room) {
+    sortIn(room);
     if (compact_ || arena_.size() >= (std::uint64_t{1} << 32)) return;
-    std::string texts;
-    texts.reserve(arena_.size() / 2);
-    std::vector<std::uint32_t> places;
-    places.reserve(items_.size());
+    std::string& texts = room.texts_;
+    Buffer<std::uint32_t>& places = room.places_;
     const Item* last = nullptr;
     for (const Item& item : items_) {
         // Sorted, so equal texts stand together; equal keys of up to eight bytes and equal
@@ -142,87 +166,171 @@ void SortedCalls::compact() {
         }
         last = &item;
     }
-    // Not `items_ = {}`, which assigns an empty initializer list and keeps the memory.
-    Buffer<Item>().swap(items_);
-    texts.shrink_to_fit();
+    room.items_.swap(items_);
+    room.arena_.swap(arena_);
     arena_ = std::move(texts);
     places_ = std::move(places);
     compact_ = true;
 }
 
-void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists) {
-    for (const SortedCalls& list : lists) {
-        if (!list.compact_) {
-            replaceWithMerged(lists);  // one too big for the compact form
-            return;
+namespace {
+
+// Where the texts of a sorted list that come before `text` end.
+std::size_t firstNotBefore(const SortedCalls& list, std::string_view text) {
+    std::size_t from = 0;
+    std::size_t to = list.size();
+    while (from < to) {
+        const std::size_t mid = from + (to - from) / 2;
+        if (list[mid] < text) {
+            from = mid + 1;
+        } else {
+            to = mid;
         }
     }
-    clear();
-    // Each list's next text, the number of places after it that hold the same, and its key.
-    struct Cursor {
-        std::size_t at = 0;
-        std::size_t same = 0;
-        std::uint64_t key = 0;
-    };
-    std::vector<Cursor> cursors(lists.size());
-    auto load = [&](std::size_t k) {
-        Cursor& c = cursors[k];
-        const SortedCalls& list = lists[k];
-        if (c.at >= list.size()) return;
-        c.same = 1;
-        while (c.at + c.same < list.size() && list.places_[c.at + c.same] == list.places_[c.at]) ++c.same;
-        c.key = prefixKey(list[c.at]);
-    };
-    auto before = [&](std::size_t x, std::size_t y) {
-        const Cursor& a = cursors[x];
-        const Cursor& b = cursors[y];
-        if (a.key != b.key) return a.key < b.key;
-        return textBefore(lists[x][a.at], lists[y][b.at]);
-    };
-    std::size_t leaves = 1;
-    while (leaves < lists.size()) leaves *= 2;
-    auto done = [&](std::size_t k) { return k >= lists.size() || cursors[k].at >= lists[k].size(); };
-    auto winner = [&](std::size_t x, std::size_t y) {
-        if (done(y)) return x;
-        if (done(x)) return y;
-        return before(y, x) ? y : x;
-    };
-    // A tournament over the lists' next texts, as in replaceWithMerged.
-    std::vector<std::size_t> tree(2 * leaves);
-    for (std::size_t k = 0; k < lists.size(); ++k) load(k);
-    for (std::size_t k = 0; k < leaves; ++k) tree[leaves + k] = k;
-    for (std::size_t i = leaves - 1; i > 0; --i) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
+    return from;
+}
+
+}  // namespace
+
+void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
     std::size_t texts = 0;
     std::size_t bytes = 0;
-    for (const SortedCalls& list : lists) texts += list.size(), bytes += list.arena_.size();
-    // Room never written to costs no memory: the texts shared by lists take less.
-    std::string merged;
-    merged.reserve(bytes);
-    std::vector<std::uint32_t> places;
-    places.reserve(texts);
-    std::string_view last;  // the text `place` holds
-    std::uint32_t place = 0;
-    for (;;) {
-        const std::size_t best = leaves > 1 ? tree[1] : 0;
-        if (done(best)) break;
-        Cursor& c = cursors[best];
-        const std::string_view text = lists[best][c.at];
-        if (places.empty() || text != last) {
-            place = static_cast<std::uint32_t>(merged.size());
-            if (!appendCompact(merged, text)) {
-                replaceWithMerged(lists);  // too big for the compact form
-                return;
-            }
-            last = std::string_view(merged).substr(merged.size() - text.size());
-        }
-        places.insert(places.end(), c.same, place);
-        c.at += c.same;
-        load(best);
-        for (std::size_t i = (leaves + best) / 2; i > 0; i /= 2) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
+    const SortedCalls* biggest = nullptr;
+    for (const SortedCalls& list : lists) {
+        // One too big for the compact form, or lists that together may be.
+        if (!list.compact_) return replaceWithMerged(lists, threads);
+        texts += list.size();
+        bytes += list.arena_.size();
+        if (!biggest || list.size() > biggest->size()) biggest = &list;
     }
-    merged.shrink_to_fit();
-    arena_ = std::move(merged);
-    places_ = std::move(places);
+    if (bytes >= (std::uint64_t{1} << 32)) return replaceWithMerged(lists, threads);
+    clear();
+    if (!biggest) return;
+
+    // The texts are cut into ranges at texts of the biggest list; equal texts fall in one
+    // range, so each range is merged on its own, into an arena of its own and its own
+    // stretch of the places.
+    constexpr std::size_t kTextsPerRange = 1 << 15;
+    const auto ranges = std::clamp<std::size_t>(
+        std::min(texts / kTextsPerRange, static_cast<std::size_t>(std::max(threads, 1))), 1, 64);
+    // first[r][k]: where list k's texts of range r begin; the ends are the next range's.
+    std::vector<std::vector<std::size_t>> first(ranges + 1, std::vector<std::size_t>(lists.size()));
+    for (std::size_t r = 1; r < ranges; ++r) {
+        const std::string_view cut = (*biggest)[r * biggest->size() / ranges];
+        for (std::size_t k = 0; k < lists.size(); ++k) first[r][k] = firstNotBefore(lists[k], cut);
+    }
+    for (std::size_t k = 0; k < lists.size(); ++k) first[ranges][k] = lists[k].size();
+    places_.resize(texts);
+    // Each range's texts get room for all the lists hold of them; the texts shared by lists
+    // take less, and room never written to costs no memory. Given here, not by the threads
+    // that fill it: memory a thread took stays with it, and the calls list would stand beside
+    // megabytes that no other thread can use.
+    std::vector<std::string> arenas(ranges);
+    for (std::size_t r = 0; r < ranges; ++r) {
+        std::size_t rangeBytes = 0;
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            const Buffer<std::uint32_t>& at = lists[k].places_;
+            const std::size_t from = first[r][k];
+            const std::size_t to = first[r + 1][k];
+            if (from < to) rangeBytes += (to < at.size() ? at[to] : lists[k].arena_.size()) - at[from];
+        }
+        arenas[r].reserve(rangeBytes);
+    }
+
+    auto mergeRange = [&](std::size_t r) {
+        // Each list's next text, the number of places after it that hold the same, its key
+        // and where its texts of this range end.
+        struct Cursor {
+            std::size_t at = 0;
+            std::size_t same = 0;
+            std::size_t end = 0;
+            std::uint64_t key = 0;
+        };
+        std::vector<Cursor> cursors(lists.size());
+        auto load = [&](std::size_t k) {
+            Cursor& c = cursors[k];
+            const SortedCalls& list = lists[k];
+            if (c.at >= c.end) return;
+            c.same = 1;
+            while (c.at + c.same < c.end && list.places_[c.at + c.same] == list.places_[c.at]) ++c.same;
+            c.key = prefixKey(list[c.at]);
+        };
+        auto before = [&](std::size_t x, std::size_t y) {
+            const Cursor& a = cursors[x];
+            const Cursor& b = cursors[y];
+            if (a.key != b.key) return a.key < b.key;
+            return textBefore(lists[x][a.at], lists[y][b.at]);
+        };
+        std::size_t leaves = 1;
+        while (leaves < lists.size()) leaves *= 2;
+        auto done = [&](std::size_t k) { return k >= lists.size() || cursors[k].at >= cursors[k].end; };
+        auto winner = [&](std::size_t x, std::size_t y) {
+            if (done(y)) return x;
+            if (done(x)) return y;
+            return before(y, x) ? y : x;
+        };
+        // A tournament over the lists' next texts, as in replaceWithMerged.
+        std::vector<std::size_t> tree(2 * leaves);
+        std::size_t out = 0;  // where the range's places begin
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            cursors[k].at = first[r][k];
+            cursors[k].end = first[r + 1][k];
+            out += first[r][k];
+            load(k);
+        }
+        for (std::size_t k = 0; k < leaves; ++k) tree[leaves + k] = k;
+        for (std::size_t i = leaves - 1; i > 0; --i) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
+        // Filled here and moved back once done: the ranges' strings share cache lines.
+        std::string merged = std::move(arenas[r]);
+        std::string_view last;  // the text `place` holds
+        std::uint32_t place = 0;
+        bool any = false;
+        for (;;) {
+            const std::size_t best = leaves > 1 ? tree[1] : 0;
+            if (done(best)) break;
+            Cursor& c = cursors[best];
+            const std::string_view text = lists[best][c.at];
+            if (!any || text != last) {
+                place = static_cast<std::uint32_t>(merged.size());
+                appendCompact(merged, text);  // fits: the lists' arenas together are below 4 GiB
+                last = std::string_view(merged).substr(merged.size() - text.size());
+                any = true;
+            }
+            std::fill_n(places_.begin() + static_cast<std::ptrdiff_t>(out), c.same, place);
+            out += c.same;
+            c.at += c.same;
+            load(best);
+            for (std::size_t i = (leaves + best) / 2; i > 0; i /= 2) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
+        }
+        arenas[r] = std::move(merged);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t r = 1; r < ranges; ++r) {
+        try {
+            helpers.emplace_back(mergeRange, r);
+        } catch (...) {
+            mergeRange(r);  // no thread to be had: here, then
+        }
+    }
+    mergeRange(0);
+    for (std::thread& t : helpers) t.join();
+
+    // The ranges' arenas one after another, each range's places moved by the bytes before it.
+    std::size_t merged = 0;
+    for (const std::string& arena : arenas) merged += arena.size();
+    arena_.reserve(merged);
+    std::size_t out = 0;
+    for (std::size_t r = 0; r < ranges; ++r) {
+        std::size_t end = 0;
+        for (std::size_t k = 0; k < lists.size(); ++k) end += first[r + 1][k];
+        const auto base = static_cast<std::uint32_t>(arena_.size());
+        if (base != 0) {
+            for (std::size_t i = out; i < end; ++i) places_[i] += base;
+        }
+        arena_ += arenas[r];
+        std::string().swap(arenas[r]);
+        out = end;
+    }
     compact_ = true;
     sorted_ = true;
     for (SortedCalls& list : lists) list.clear();
@@ -270,6 +378,11 @@ void SortedCalls::clearKeepingMemory() {
 }
 
 void SortedCalls::sort() {
+    Room room;
+    sortIn(room);
+}
+
+void SortedCalls::sortIn(Room& room) {
     if (sorted_) return;
     sorted_ = true;
     auto less = [this](const Item& a, const Item& b) {
@@ -280,7 +393,7 @@ void SortedCalls::sort() {
         std::sort(items_.begin(), items_.end(), less);
         return;
     }
-    KeySortOf<Item>{}(items_.data(), n);
+    KeySortOf<Item>(room.spare_, room.counts_)(items_.data(), n);
     // Items with equal keys are equal texts unless their lengths differ or pass eight bytes;
     // only a run that holds different texts, and is not in order already, is sorted again.
     for (std::size_t i = 0; i < n;) {

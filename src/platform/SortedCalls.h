@@ -38,10 +38,21 @@ public:
     // 4 GiB or more.
     void compact();
 
-    // Replaces the texts by those of the compact lists, merged, each text once as compact()
-    // keeps it; the lists are left empty. Where a list is not compact, or the texts take
-    // 4 GiB or more, they are merged as by replaceWithMerged instead.
-    void mergeCompact(std::vector<SortedCalls>& lists);
+    // The memory compact() needs, for compacting the list on another thread than the one
+    // that keeps it: memory a thread took and gave back stays with that thread (with glibc's
+    // arenas), and the calls list would stand beside megabytes that no other thread uses.
+    class Room;
+    Room roomToCompact() const;
+    // As compact(), in the memory of `room` alone while no text of 255 bytes or more is
+    // there; that memory is then the list's, and what the list held before is the room's,
+    // for the thread that gave it to free.
+    void compact(Room& room);
+
+    // Replaces the texts by those of the compact lists, merged by up to `threads` threads,
+    // each text once as compact() keeps it; the lists are left empty. Where a list is not
+    // compact, or the lists' texts take 4 GiB or more, they are merged as by
+    // replaceWithMerged instead.
+    void mergeCompact(std::vector<SortedCalls>& lists, int threads = 1);
 
     // Where the texts that begin with `prefix` stand: [first, second). Only once sorted.
     std::pair<std::size_t, std::size_t> rangeBeginningWith(std::string_view prefix) const;
@@ -80,14 +91,26 @@ private:
     std::string_view text(const Item& item) const;
     // Back from the compact form, for adding.
     void expand();
+    void sortIn(Room& room);
 
     std::string arena_;
     Buffer<Item> items_;
     // The compact form: each text once in the arena, its length before it (a byte, or 255 and
     // eight more), and where each text's length begins, in order.
     bool compact_ = false;
-    std::vector<std::uint32_t> places_;
+    Buffer<std::uint32_t> places_;
     bool sorted_ = true;
+
+public:
+    class Room {
+        friend class SortedCalls;
+        Buffer<Item> spare_;
+        std::vector<std::uint32_t> counts_;
+        std::string texts_;
+        Buffer<std::uint32_t> places_;
+        Buffer<Item> items_;  // the list's before it was compacted
+        std::string arena_;
+    };
 };
 
 }  // namespace pelmar

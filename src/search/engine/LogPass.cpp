@@ -10,6 +10,7 @@
 
 #include "core/Names.h"
 #include "platform/LineReader.h"
+#include "platform/Threads.h"
 #include "search/engine/CallMatcher.h"
 #include "search/engine/CallScanner.h"
 
@@ -163,10 +164,7 @@ PassOutcome passInOneGo(Files& files, const fs::path& log, const QsoFilters& fil
 }
 
 int partsFor(std::uint64_t logSize, const PassPlan& plan) {
-    constexpr std::uint64_t kMostThreads = 8;  // past that the reads gain little and the machine is busy
-    const std::uint64_t threads =
-        plan.maxParts > 0 ? static_cast<std::uint64_t>(plan.maxParts)
-                          : std::min<std::uint64_t>(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
+    const auto threads = static_cast<std::uint64_t>(plan.maxParts > 0 ? plan.maxParts : threadsToUse());
     return static_cast<int>(std::min(logSize / std::max<std::uint64_t>(plan.minPartBytes, 1), threads));
 }
 
