@@ -14,6 +14,7 @@
 
 #include "BenchLog.h"
 #include "Rows.h"
+#include "platform/Memory.h"
 
 namespace fs = std::filesystem;
 using namespace pelmar::bench;
@@ -72,6 +73,7 @@ std::string pelmar::bench::ratioText(double ratio) {
 }
 
 int main(int argc, char** argv) {
+    pelmar::keepBigBlocksApart();
     if (argc == 4 && std::string_view(argv[1]) == "--measure-memory") return measureMemory(argv[2], argv[3]);
     std::vector<std::uint64_t> sizes = {1000000, 5000000};
     int runs = 5;

@@ -13,6 +13,7 @@
 #include "commands/Events.h"
 #include "commands/StartUp.h"
 #include "core/Context.h"
+#include "platform/Memory.h"
 #include "testing/RecordingMessageBoxes.h"
 #include "ui/DesignBuilder.h"
 #include "ui/MainWindow.h"
@@ -31,6 +32,7 @@ void processEventsFor(int ms) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    pelmar::keepBigBlocksApart();
     QApplication app(argc, argv);
     pelmar::ui::useDesignStyle();
     const QStringList args = app.arguments();

@@ -9,6 +9,7 @@
 #include "commands/StartUp.h"
 #include "core/Context.h"
 #include "core/Messages.h"
+#include "platform/Memory.h"
 #include "ui/DesignBuilder.h"
 #include "ui/LogFolder.h"
 #include "ui/MainWindow.h"
@@ -45,6 +46,7 @@ int runOn(const QString& folder, const QString& logName, pelmar::ui::LogFolder& 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    pelmar::keepBigBlocksApart();
     QApplication app(argc, argv);
     QApplication::setApplicationName("pelmar");
 #ifdef PELMAR_APP_ID
