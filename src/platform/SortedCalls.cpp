@@ -175,6 +175,22 @@ void SortedCalls::compact(Room& room) {
 
 namespace {
 
+// Runs work(0) to work(count - 1) at once, each but the first on a thread of its own (or here,
+// when no thread is to be had), and returns once all are done.
+template <class Work>
+void runAtOnce(std::size_t count, const Work& work) {
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            helpers.emplace_back(work, k);
+        } catch (...) {
+            work(k);
+        }
+    }
+    work(0);
+    for (std::thread& t : helpers) t.join();
+}
+
 // Where the texts of a sorted list that come before `text` end.
 std::size_t firstNotBefore(const SortedCalls& list, std::string_view text) {
     std::size_t from = 0;
@@ -304,16 +320,7 @@ void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
         }
         arenas[r] = std::move(merged);
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t r = 1; r < ranges; ++r) {
-        try {
-            helpers.emplace_back(mergeRange, r);
-        } catch (...) {
-            mergeRange(r);  // no thread to be had: here, then
-        }
-    }
-    mergeRange(0);
-    for (std::thread& t : helpers) t.join();
+    runAtOnce(ranges, mergeRange);
 
     // The ranges' arenas one after another, each range's places moved by the bytes before it.
     std::size_t merged = 0;
@@ -482,16 +489,7 @@ void SortedCalls::replaceWithMerged(std::vector<SortedCalls>& lists, int threads
             for (std::size_t i = (leaves + best) / 2; i > 0; i /= 2) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t r = 1; r < ranges; ++r) {
-        try {
-            helpers.emplace_back(mergeRange, r);
-        } catch (...) {
-            mergeRange(r);  // no thread to be had: here, then
-        }
-    }
-    mergeRange(0);
-    for (std::thread& t : helpers) t.join();
+    runAtOnce(ranges, mergeRange);
 
     sorted_ = true;
     for (SortedCalls& list : lists) list.clear();
