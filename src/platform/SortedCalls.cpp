@@ -219,7 +219,9 @@ void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
         bytes += list.arena_.size();
         if (!biggest || list.size() > biggest->size()) biggest = &list;
     }
-    if (bytes >= (std::uint64_t{1} << 32)) return replaceWithMerged(lists, threads);
+    // appendCompact() below then never refuses a text: a range's texts take at most what the
+    // lists hold of them.
+    if (bytes + 9 >= (std::uint64_t{1} << 32)) return replaceWithMerged(lists, threads);
     clear();
     if (!biggest) return;
 
@@ -308,7 +310,7 @@ void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
             const std::string_view text = lists[best][c.at];
             if (!any || text != last) {
                 place = static_cast<std::uint32_t>(merged.size());
-                appendCompact(merged, text);  // fits: the lists' arenas together are below 4 GiB
+                appendCompact(merged, text);
                 last = std::string_view(merged).substr(merged.size() - text.size());
                 any = true;
             }
