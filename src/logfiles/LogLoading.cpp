@@ -74,26 +74,13 @@ public:
         starts_.ended(ending == 2);
         at_ += text.size() + ending;
         if (++lines_ > most_) return;
-        if (auto call = callOf(text)) calls_.add(*call);
+        if (auto call = fieldOf(text, 2)) calls_.add(*call);
     }
     std::uint64_t lines() const { return lines_; }
     SortedCalls finish() { return calls_.finish(); }
     LineIndex index() { return starts_.take(); }
 
 private:
-    // fieldOf(text, 2) by a plain loop: the first two fields are a few bytes, where a call of
-    // memchr costs more than it saves, and the loading does this for every line.
-    static std::optional<std::string_view> callOf(std::string_view text) {
-        const char* at = text.data();
-        const char* end = at + text.size();
-        while (at != end && *at != ';') ++at;
-        if (at == end) return std::nullopt;
-        const char* call = ++at;
-        while (at != end && *at != ';') ++at;
-        if (at == end) return std::nullopt;
-        return std::string_view(call, static_cast<std::size_t>(at - call));
-    }
-
     std::uint64_t most_;
     std::uint64_t lines_ = 0;
     std::uint64_t at_ = 0;

@@ -45,7 +45,7 @@ public:
     KeySortOf(SortedCalls::Buffer<T>& spare, std::vector<std::uint32_t>& counts) : spare_(spare), counts_(counts) {}
 
     // The counters a sort of `n` items uses, so that memory for them can be set aside.
-    static std::size_t countsFor(std::size_t n) { return n <= kNarrowUpTo ? 8 << 8 : 4 << 16; }
+    static std::size_t countsFor(std::size_t n) { return n <= kNarrowUpTo ? countsOf<8>() : countsOf<16>(); }
 
     void operator()(T* a, std::size_t n) {
         // Up to here the spare array is a few MB, and the merge would cost more than it.
@@ -75,6 +75,12 @@ private:
     // of them, would outnumber the items.
     static constexpr std::size_t kNarrowUpTo = std::size_t{1} << 17;
 
+    // A counter for each value of each digit.
+    template <int kBits>
+    static constexpr std::size_t countsOf() {
+        return (64 / kBits) << kBits;
+    }
+
     void byDigits(T* a, std::size_t n) {
         if (n <= kNarrowUpTo) {
             byDigitsOf<8>(a, n);
@@ -88,7 +94,7 @@ private:
     void byDigitsOf(T* a, std::size_t n) {
         constexpr int kDigits = 64 / kBits;
         constexpr std::size_t kValues = std::size_t{1} << kBits;
-        counts_.assign(kDigits * kValues, 0);
+        counts_.assign(countsOf<kBits>(), 0);
         for (std::size_t i = 0; i < n; ++i) {
             for (int d = 0; d < kDigits; ++d) ++counts_[d * kValues + ((a[i].key >> (kBits * d)) & (kValues - 1))];
         }
@@ -238,6 +244,11 @@ void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
         for (std::size_t k = 0; k < lists.size(); ++k) first[r][k] = firstNotBefore(lists[k], cut);
     }
     for (std::size_t k = 0; k < lists.size(); ++k) first[ranges][k] = lists[k].size();
+    // placeAt[r]: where range r's places begin among all of them.
+    std::vector<std::size_t> placeAt(ranges + 1);
+    for (std::size_t r = 0; r <= ranges; ++r) {
+        for (std::size_t k = 0; k < lists.size(); ++k) placeAt[r] += first[r][k];
+    }
     places_.resize(texts);
     // Each range's texts get room for all the lists hold of them; the texts shared by lists
     // take less, and room never written to costs no memory. Given here, not by the threads
@@ -289,18 +300,17 @@ void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
         };
         // A tournament over the lists' next texts, as in replaceWithMerged.
         std::vector<std::size_t> tree(2 * leaves);
-        std::size_t out = 0;  // where the range's places begin
         for (std::size_t k = 0; k < lists.size(); ++k) {
             cursors[k].at = first[r][k];
             cursors[k].end = first[r + 1][k];
-            out += first[r][k];
             load(k);
         }
         for (std::size_t k = 0; k < leaves; ++k) tree[leaves + k] = k;
         for (std::size_t i = leaves - 1; i > 0; --i) tree[i] = winner(tree[2 * i], tree[2 * i + 1]);
         // Filled here and moved back once done: the ranges' strings share cache lines.
         std::string merged = std::move(arenas[r]);
-        std::string_view last;  // the text `place` holds
+        std::size_t out = placeAt[r];  // where the next places go
+        std::string_view last;         // the text `place` holds
         std::uint32_t place = 0;
         bool any = false;
         for (;;) {
@@ -328,17 +338,13 @@ void SortedCalls::mergeCompact(std::vector<SortedCalls>& lists, int threads) {
     std::size_t merged = 0;
     for (const std::string& arena : arenas) merged += arena.size();
     arena_.reserve(merged);
-    std::size_t out = 0;
     for (std::size_t r = 0; r < ranges; ++r) {
-        std::size_t end = 0;
-        for (std::size_t k = 0; k < lists.size(); ++k) end += first[r + 1][k];
         const auto base = static_cast<std::uint32_t>(arena_.size());
         if (base != 0) {
-            for (std::size_t i = out; i < end; ++i) places_[i] += base;
+            for (std::size_t i = placeAt[r]; i < placeAt[r + 1]; ++i) places_[i] += base;
         }
         arena_ += arenas[r];
         std::string().swap(arenas[r]);
-        out = end;
     }
     compact_ = true;
     sorted_ = true;
