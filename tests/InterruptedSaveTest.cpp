@@ -367,6 +367,7 @@ bool isChange(Op op) { return op != Op::OpenRead && op != Op::Status; }
 struct CrashScene {
     std::string name;  // the log's file name
     std::string log;
+    std::string staleTemp;  // temp.dat as an earlier, longer save left it; none when empty
 
     explicit CrashScene(bool lastLineEnded = false, std::string logName = "MixW2.log") : name(std::move(logName)) {
         std::vector<std::string> lines;
@@ -400,9 +401,16 @@ struct CrashScene {
         writeFile(logIn(f), log);
         std::filesystem::remove_all(f.path("PelmarBackup"));  // the undo journal: each save the first
         std::filesystem::remove(f.temp());
+        if (!staleTemp.empty()) writeFile(f.temp(), staleTemp);
         std::filesystem::remove(f.marker());
     }
 };
+
+CrashScene withStaleTemp() {
+    CrashScene scene;
+    for (int i = 0; i < 200; ++i) scene.staleTemp += "DL0AA;OLD" + std::to_string(i) + ";200503141230;;;;7000000;;;CW;\r\n";
+    return scene;
+}
 
 // The scenes of the crash tests; a child process is told which by its number. Names with
 // ":" and "\" where the system allows them, and on every system one beyond its code page.
@@ -416,6 +424,7 @@ const std::vector<CrashScene>& scenes() {
         CrashScene(false,
                    "Gr\xC3\xB6\xC3\x9F"
                    "e \xE2\x98\x85 \xD0\x96.log"),
+        withStaleTemp(),
     };
     return all;
 }
@@ -754,8 +763,9 @@ TEST(InterruptedSave, HostEditBehindTheFirstChangeIsKept) {
 // any other after a kill: the marker holds any name the file system allows.
 TEST(InterruptedSave, OddLogNamesAreFinished) {
     if (auto part = testing::childPart()) doWork(Work::of(*part));
-    for (std::size_t sceneNo = 2; sceneNo < scenes().size(); ++sceneNo) {
+    for (std::size_t sceneNo = 0; sceneNo < scenes().size(); ++sceneNo) {
         const CrashScene& scene = scenes()[sceneNo];
+        if (scene.name == "MixW2.log") continue;
         std::string saved;
         const std::vector<int> moments = killMoments(scene, &saved);
         SaveFixture f;
@@ -773,6 +783,40 @@ TEST(InterruptedSave, OddLogNamesAreFinished) {
         }
         EXPECT_GT(newSeen, 0);
     }
+}
+
+// The temp.dat of an earlier save, longer than this one's, is written over and cut to this
+// save's text: the same bytes as a save without one leaves, and killed at any moment the
+// save leaves a log that the next start finds, or makes, old or new.
+TEST(InterruptedSave, TempOfALongerSaveIsWrittenOver) {
+    if (auto part = testing::childPart()) doWork(Work::of(*part));
+    const std::size_t sceneNo = scenes().size() - 1;
+    const CrashScene& scene = scenes()[sceneNo];
+    ASSERT_FALSE(scene.staleTemp.empty());
+    std::string saved;
+    const std::vector<int> moments = killMoments(scene, &saved);
+    SaveFixture plain, over;
+    scenes()[0].setUp(plain);
+    scene.setUp(over);
+    Save_QSL_Marks(plain.ctx);
+    Save_QSL_Marks(over.ctx);
+    ASSERT_EQ(readFile(over.log()), saved);
+    EXPECT_EQ(readFile(over.temp()), readFile(plain.temp()));
+
+    SaveFixture f;
+    int newSeen = 0;
+    for (int k : moments) {
+        SCOPED_TRACE("killed before change " + std::to_string(k));
+        scene.reset(f);
+        killedBeforeChange("save", k, f, sceneNo);
+        auto shown = restart(f);
+        EXPECT_TRUE(shown.empty()) << shown[0].text;
+        const std::string now = readFile(f.log());
+        EXPECT_TRUE(now == scene.log || now == saved);
+        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        newSeen += now == saved;
+    }
+    EXPECT_GT(newSeen, 0);
 }
 
 #ifndef _WIN32

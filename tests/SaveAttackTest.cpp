@@ -87,10 +87,10 @@ TEST(SaveAttack, HostLineWithZeroBytesIsNeverASilentSuccess) {
             f.writeLog(w.before);
             int n = 0;
             bool beforeTheCut = false;
-            f.files.before = [&](Op op, const std::filesystem::path&) {
+            f.files.before = [&](Op op, const std::filesystem::path& path) {
                 if (n++ != k) return;
                 append(f.log(), line);
-                beforeTheCut = op == Op::Truncate;
+                beforeTheCut = op == Op::Truncate && path == f.log();
             };
             const SaveResult r = rewriteLines(f.files, f.folder.path(), "MixW2.log", w.edits, w.ends);
             f.files.before = nullptr;

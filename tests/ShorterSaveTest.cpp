@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <optional>
 
 #include "SaveFixture.h"
 #include "logfiles/engine/SaveEngine.h"
@@ -45,18 +44,19 @@ TEST(ShorterSave, HostAppendsAtEveryMoment) {
         SaveFixture f;
         f.writeLog(kStamped);
         int n = 0;
-        std::optional<Op> at;
+        bool appended = false, beforeTheCut = false;
         f.files.piece = 5;
-        f.files.before = [&](Op op, const std::filesystem::path&) {
+        f.files.before = [&](Op op, const std::filesystem::path& path) {
             if (n++ == k) {
-                at = op;
+                appended = true;
+                beforeTheCut = op == Op::Truncate && path == f.log();
                 std::ofstream(f.log(), std::ios::binary | std::ios::app) << line;
             }
         };
         const SaveResult r = rewriteLines(f.files, f.folder.path(), "MixW2.log", kTakeBack, LineEnds::Kept);
         EXPECT_EQ(r.outcome, SaveOutcome::Saved) << static_cast<int>(r.failure.what);
         // A line appended right before the cut goes with the zeros: the one window left open.
-        const bool kept = at && *at != Op::Truncate;
+        const bool kept = appended && !beforeTheCut;
         EXPECT_EQ(readFile(f.log()), kTakenBack + (kept ? line : ""));
     }
 }

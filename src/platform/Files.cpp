@@ -271,11 +271,10 @@ std::unique_ptr<InputFile> Files::openRead(const fs::path& path, std::string* re
 
 std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mode, std::string* reason) {
     // Only a file that Pelmar writes anew is ever created: never the log.
-    const int flags = mode == WriteMode::Truncate ? O_WRONLY | O_CREAT
-                      : mode == WriteMode::Append ? O_WRONLY | O_APPEND
-                                                  : O_WRONLY;
+    const bool creates = mode == WriteMode::Truncate || mode == WriteMode::Over;
+    const int flags = creates ? O_WRONLY | O_CREAT : mode == WriteMode::Append ? O_WRONLY | O_APPEND : O_WRONLY;
     OpenRules rules;
-    rules.noLink = mode == WriteMode::Truncate || mode == WriteMode::Own;
+    rules.noLink = creates || mode == WriteMode::Own;
     rules.oneName = true;
     rules.emptied = mode == WriteMode::Truncate;
     rules.root = rootFor(path);
@@ -403,7 +402,7 @@ int lockByte(int fd, int command) {
 
 LockAttempt tryLock(const fs::path& path, const OpenRules& rules, std::string* reason) {
     LockAttempt attempt;
-    // The holder empties the file to write its id: through a link that would empty another.
+    // The holder cuts the file to write its id: through a link that would cut another.
     int fd = openRegular(path, O_RDWR | O_CREAT, rules, reason);
     if (fd < 0) return attempt;
     // A lock of the open file, not of the process, so that two windows of one process also
@@ -423,8 +422,10 @@ LockAttempt tryLock(const fs::path& path, const OpenRules& rules, std::string* r
         ::close(fd);
         return attempt;
     }
+    // Cut to the id's length rather than emptied: the file keeps its block, which the file
+    // system would otherwise free and take again at every save.
     const std::string id = std::to_string(::getpid());
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, id.data(), id.size(), 0) < 0) {
+    if (::ftruncate(fd, static_cast<off_t>(id.size())) == 0 && ::pwrite(fd, id.data(), id.size(), 0) < 0) {
         // The id only names the holder in another window's message.
     }
     attempt.lock = std::make_unique<NativeLock>(fd);

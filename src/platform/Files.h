@@ -92,6 +92,9 @@ public:
 // file under that name too, wherever it stands.
 enum class WriteMode {
     Truncate,  // create, or empty an existing file; never through a link
+    Over,      // as Truncate, but an existing file is written over from its start instead of
+               // emptied (on ext4 emptying a file and flushing it again costs more than
+               // writing it over); the writer cuts it to what it wrote before it flushes
     Keep,      // open an existing file for writing without emptying it; never creates one
     Own,       // as Keep, for a file of Pelmar's own (never the log): never through a link,
                // so a link planted in the folder cannot make Pelmar write into another file

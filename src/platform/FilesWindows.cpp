@@ -275,8 +275,9 @@ std::unique_ptr<OutputFile> Files::openWrite(const fs::path& path, WriteMode mod
     const DWORD access =
         (mode == WriteMode::Append ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE) | FILE_READ_ATTRIBUTES;
     OpenRules rules;
-    rules.create = rules.emptied = mode == WriteMode::Truncate;
-    rules.noLink = mode == WriteMode::Truncate || mode == WriteMode::Own;
+    rules.create = mode == WriteMode::Truncate || mode == WriteMode::Over;
+    rules.emptied = mode == WriteMode::Truncate;
+    rules.noLink = rules.create || mode == WriteMode::Own;
     rules.oneName = true;
     rules.root = rootFor(path);
     HANDLE h = openRegular(path, access, rules, reason);
@@ -383,7 +384,7 @@ LockAttempt tryLock(const fs::path& path, const std::wstring& root, std::string*
         if (reason) *reason = kLeadsOutReason;
         return attempt;
     }
-    // The holder empties the file to write its id: through a link that would empty another.
+    // The holder cuts the file to write its id: through a link that would cut another.
     Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!h.valid()) {
@@ -416,8 +417,10 @@ LockAttempt tryLock(const fs::path& path, const std::wstring& root, std::string*
         }
         return attempt;
     }
+    // Cut to the id's length rather than emptied: the file keeps its clusters.
     const std::string id = std::to_string(GetCurrentProcessId());
     FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(id.size());
     DWORD n = 0;
     if (SetFileInformationByHandle(h.get(), FileEndOfFileInfo, &end, sizeof end) && seekTo(h.get(), 0) &&
         !WriteFile(h.get(), id.data(), static_cast<DWORD>(id.size()), &n, nullptr)) {

@@ -11,13 +11,15 @@ namespace pelmar::saving {
 namespace {
 
 // "temp.dat" as a save writes it: created when the first change is seen, written through a
-// large buffer, its checksum taken on the way.
+// large buffer, its checksum taken on the way. The last save's temp.dat is written over, not
+// emptied: no marker names it now, and its blocks are then reused instead of freed and taken
+// again, which on ext4 makes the flush about half as long.
 class NewText {
 public:
     NewText(Files& files, const SavePaths& p) : files_(files), p_(p) {}
 
     bool open(std::string* reason) {
-        out_ = openAnew(files_, p_.log, p_.temp, reason);
+        out_ = openAnew(files_, p_.log, p_.temp, reason, WriteMode::Over);
         buffer_.resize(kBlock);
         return out_ != nullptr;
     }
@@ -36,7 +38,9 @@ public:
     bool finish(std::string_view edits) {
         if (!flush()) return false;
         editCrc_.update(edits);
-        return out_->write(edits.data(), edits.size()) && out_->sync() && out_->close();
+        // Cut to what was written: the earlier save's text may have been longer.
+        return out_->write(edits.data(), edits.size()) && out_->truncate(size_ + edits.size()) && out_->sync() &&
+               out_->close();
     }
     // After a failure: the partial file would only fill the disk.
     void discard() {
