@@ -157,9 +157,9 @@ Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHa
     return carryAndCut(files, p, m, h, temp);
 }
 
-// After step 12's cut: the path still leads to the file written, which reads back as the new
-// text followed by the c carried host bytes. Then the marker goes.
-Finished checkShortened(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h) {
+// After step 12's cut, the log flushed: the path still leads to the file written, which reads
+// back as the new text followed by the c carried host bytes. Nothing when it does.
+std::optional<Finished> shortenedWrong(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h) {
     std::string reason;
     if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
     const FileStatus atPath = files.status(p.log);
@@ -170,7 +170,7 @@ Finished checkShortened(Files& files, const SavePaths& p, const SaveMarker& m, L
     auto host = text ? crcOfRange(*h.read, m.s1(), end, &reason) : std::nullopt;
     if (!text || !host) return disturbed(p, LogChange::CutShort);
     if (*text != m.tempCrc || *host != m.carriedCrc) return disturbed(p, LogChange::Rewritten);
-    return done(files, p);
+    return std::nullopt;
 }
 
 // Step 13, its first half: the host bytes between the zeros' end and E go into temp.dat
@@ -247,11 +247,14 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
             if (!h.write->truncate(cut)) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
             // A host that sought the log's end before the cut writes at that end after it,
             // behind a hole of zeros: the log is as it was before the cut, and another round
-            // carries the line down.
-            std::this_thread::sleep_for(kWatch);
+            // carries the line down. The flush and the read back, which such a line leaves
+            // as they are, take up part of the watch.
+            const auto watched = std::chrono::steady_clock::now() + kWatch;
+            if (auto wrong = shortenedWrong(files, p, m, h)) return *wrong;
+            std::this_thread::sleep_until(watched);
             const FileStatus after = h.read->status();
             const auto first = after.exists && after.size > cut ? byteAt(*h.read, cut) : std::nullopt;
-            if (!first || *first != '\0') return checkShortened(files, p, m, h);
+            if (!first || *first != '\0') return done(files, p);
             auto zeros = countZeros(*h.read, cut, zerosEnd, 0, nullptr);
             if (!zeros || zeros->count != m.d()) return disturbed(p, LogChange::Rewritten);
             if (timeUp) return writeBackOld(files, p, m, h, temp);
