@@ -241,7 +241,8 @@ bool readJournalEnd(Files& files, const fs::path& path, Journal& journal, std::s
 JournalWrite appendToJournal(Files& files, const fs::path& path, std::string_view lines, std::string* reason) {
     std::uint64_t keep = 0;
     std::unique_ptr<OutputFile> out;
-    if (files.status(path).exists) {
+    const bool created = !files.status(path).exists;
+    if (!created) {
         // Where the last whole line ends: in the journal's end, or, for a line longer than
         // that, further up.
         for (std::uint64_t bytes = kTail;; bytes *= 4) {
@@ -260,7 +261,6 @@ JournalWrite appendToJournal(Files& files, const fs::path& path, std::string_vie
             return JournalWrite::NotWritten;
         }
         out = files.openWrite(path, WriteMode::Truncate, reason);
-        if (out && !files.syncFolder(path.parent_path(), reason)) return JournalWrite::NotFlushed;
     }
     if (!out) return JournalWrite::NotWritten;
     if (!out->truncate(keep) || !out->seek(keep) || !out->write(lines.data(), lines.size())) {
@@ -271,6 +271,9 @@ JournalWrite appendToJournal(Files& files, const fs::path& path, std::string_vie
         if (reason) *reason = out->error();
         return JournalWrite::NotFlushed;
     }
+    // The folder after the file: the file's flush takes its new name to the disk with it on
+    // most systems, and the folder's is then all but free.
+    if (created && !files.syncFolder(path.parent_path(), reason)) return JournalWrite::NotFlushed;
     return JournalWrite::Written;
 }
 
