@@ -408,7 +408,8 @@ struct CrashScene {
 
 CrashScene withStaleTemp() {
     CrashScene scene;
-    for (int i = 0; i < 200; ++i) scene.staleTemp += "DL0AA;OLD" + std::to_string(i) + ";200503141230;;;;7000000;;;CW;\r\n";
+    for (int i = 0; i < 200; ++i)
+        scene.staleTemp += "DL0AA;OLD" + std::to_string(i) + ";200503141230;;;;7000000;;;CW;\r\n";
     return scene;
 }
 
