@@ -103,6 +103,29 @@ TEST(SaveFromIndex, RecentQsoStampedWithoutReadingThePrefix) {
     EXPECT_LT(files.bytesRead, log.size() / 4);
 }
 
+// The undo's plan of stamps far apart reads the lines around each of them from its entry,
+// not the log between them.
+TEST(SaveFromIndex, UndoPlanReadsAroundEachStamp) {
+    const std::string log = bigLog(20000);
+    testing::TempFolder folder;
+    const fs::path path = folder.path() / "MixW2.log";
+    writeFile(path, log);
+    ReadCounting files(path);
+    const LineIndex index = lineIndexOf(log, 64);
+    const std::vector<LogEdit> edits = {{50, qso(50), true, false}, {19990, qso(19990), false, true}};
+    const SaveResult saved = saveEdits(files, folder.path(), "MixW2.log", edits, kStamp, &index);
+    ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
+    ASSERT_TRUE(saved.index);
+    ASSERT_EQ(recordSave(files, folder.path(), "MixW2.log", {2005, 3, 14, 9, 5, 0}, stampsOf(saved.changed, kStamp),
+                         nullptr),
+              JournalWrite::Written);
+    files.bytesRead = 0;
+    const UndoPlan plan = planUndo(files, folder.path(), "MixW2.log", &*saved.index);
+    ASSERT_EQ(plan.edits.size(), 2u);
+    EXPECT_EQ(plan.edits[1].line, 19990);
+    EXPECT_LT(files.bytesRead, log.size() / 4);
+}
+
 // An index that no longer fits the log, because another program changed it after it was
 // read, or one of another log: the save ends as one that reads the whole log ends.
 TEST(SaveFromIndex, IndexThatNoLongerFitsCostsTimeNotALine) {
@@ -187,8 +210,9 @@ TEST(SaveFromIndex, PrefixRewrittenToTheSameLengthKeepsTheHostsLines) {
     EXPECT_EQ(saved.changed[0].line, 4);
 }
 
-// The undo's plan reads the stamped lines from the index's entry, and from the log's start
-// where they are not there as the save left them: the same plan either way.
+// The undo's plan reads each stamped line from the index's entry before it, and from the log's
+// start where they are not there as the save left them: the same plan either way, with the
+// stamped lines under one entry or under two.
 TEST(SaveFromIndex, UndoPlanHoldsTheSameLinesAsFromTheStart) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 12; ++i) lines.push_back(qso(i));
@@ -209,29 +233,41 @@ TEST(SaveFromIndex, UndoPlanHoldsTheSameLinesAsFromTheStart) {
              std::string t = l;
              return t.erase(t.find(";" + kStamp + ";") + 1, kStamp.size());
          }},
+        {"lineBetweenMadeLonger",
+         [](const std::string& l) {
+             std::string t = l;
+             return t.insert(t.find("K10;") + 3, "X");
+         }},
+        {"lineInsertedBetween",
+         [](const std::string& l) {
+             std::string t = l;
+             return t.insert(t.find("DL0AA;K10;"), "Z;Q0;d;a;;;\r\n");
+         }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SaveFixture f;
-        f.writeLog(crlf(lines));
-        f.show(0, 9, true, false);
-        f.show(1, 11, false, true);
-        Save_QSL_Marks(f.ctx);
-        ASSERT_TRUE(f.messages.shown.empty());
-        f.writeLog(c.host(readFile(f.log())));
-        const UndoPlan a = planUndo(f.files, f.folder.path(), "MixW2.log", &f.ctx.lineIndex);
-        const UndoPlan b = planUndo(f.files, f.folder.path(), "MixW2.log");
-        ASSERT_TRUE(a.found);
-        ASSERT_EQ(a.edits.size(), b.edits.size());
-        for (std::size_t i = 0; i < a.edits.size(); ++i) {
-            EXPECT_EQ(a.edits[i].line, b.edits[i].line);
-            EXPECT_EQ(a.edits[i].holds, b.edits[i].holds);
+    for (const std::int64_t stride : {LineIndex::kStride, std::int64_t{2}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", stride " + std::to_string(stride));
+            SaveFixture f;
+            f.writeLog(crlf(lines));
+            f.ctx.lineIndex = lineIndexOf(crlf(lines), stride);
+            f.show(0, 9, true, false);
+            f.show(1, 11, false, true);
+            Save_QSL_Marks(f.ctx);
+            ASSERT_TRUE(f.messages.shown.empty());
+            f.writeLog(c.host(readFile(f.log())));
+            const UndoPlan a = planUndo(f.files, f.folder.path(), "MixW2.log", &f.ctx.lineIndex);
+            const UndoPlan b = planUndo(f.files, f.folder.path(), "MixW2.log");
+            ASSERT_TRUE(a.found);
+            ASSERT_EQ(a.edits.size(), b.edits.size());
+            for (std::size_t i = 0; i < a.edits.size(); ++i) {
+                EXPECT_EQ(a.edits[i].line, b.edits[i].line);
+                EXPECT_EQ(a.edits[i].holds, b.edits[i].holds);
+            }
+            EXPECT_EQ(a.undone.size(), b.undone.size());
+            EXPECT_EQ(a.gone.size(), b.gone.size());
+            EXPECT_EQ(a.refused.size(), b.refused.size());
+            EXPECT_EQ(a.problem, b.problem);
         }
-        EXPECT_EQ(a.undone.size(), b.undone.size());
-        EXPECT_EQ(a.gone.size(), b.gone.size());
-        EXPECT_EQ(a.refused.size(), b.refused.size());
-        EXPECT_EQ(a.problem, b.problem);
-    }
 }
 
 // The CR LF that the index promised before its entry is what the save leaves there; lines

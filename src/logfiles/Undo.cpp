@@ -47,28 +47,39 @@ std::string qsoText(const JournalStamp& st) {
 }
 
 // The log's lines of the numbers asked for, read up to the last of them only: a log of
-// years need not be held whole to take back a few stamps. With an index, from its entry
-// before the first of them, when a CR LF ends the line before it there.
+// years need not be held whole to take back a few stamps. With an index, each from its entry
+// before that line, when a CR LF ends the line before it there; where one does not, the lines
+// read so far are handed back, and the caller, missing some, reads the log from its start.
 template <class Wanted>
 bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map<std::int64_t, std::string>& lines,
                std::string* reason, const LineIndex* index = nullptr) {
     auto input = files.openRead(log, reason);
     if (!input) return false;
-    if (wanted.empty()) return true;
-    const std::optional<std::size_t> entry = saving::seekToEntry(*input, index, wanted.begin()->first);
-    if (!entry) {
-        if (reason) *reason = input->error();
-        return false;
-    }
-    std::int64_t n = index ? index->lineOf(*entry) : 1;
-    LineReader reader(*input);
-    std::string_view line;
-    for (; n <= wanted.rbegin()->first && reader.next(line); ++n) {
-        if (wanted.count(n)) lines[n] = std::string(line);
-    }
-    if (reader.failed()) {
-        if (reason) *reason = reader.error();
-        return false;
+    // Small blocks: from an entry a wanted line is a few hundred kilobytes away at most.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::optional<LineReader> reader;
+    std::int64_t n = 1;  // the line the reader gives next
+    for (const auto& entry : wanted) {
+        const std::int64_t want = entry.first;
+        const std::size_t k = index ? index->before(want) : 0;
+        if (!reader || (k > 0 && index->lineOf(k) > n)) {
+            const std::optional<std::size_t> at = saving::seekToEntry(*input, index, want);
+            if (!at) {
+                if (reason) *reason = input->error();
+                return false;
+            }
+            if (reader && *at == 0) return true;  // the log changed before that entry
+            n = index ? index->lineOf(*at) : 1;
+            reader.emplace(*input, kBlock);
+        }
+        std::string_view line;
+        for (; n <= want && reader->next(line); ++n) {
+            if (n == want) lines[n] = std::string(line);
+        }
+        if (reader->failed()) {
+            if (reason) *reason = reader->error();
+            return false;
+        }
     }
     return true;
 }
