@@ -303,11 +303,11 @@ void noteZeros(LogHandles& h, std::uint64_t from, bool cut, SaveFailure& why) {
     why.zerosAt = zeros > 0 ? firstZero : 0;
 }
 
-bool quietAt(InputFile& log, std::uint64_t end) {
+bool quietAt(InputFile& log, std::uint64_t end, std::chrono::steady_clock::time_point since) {
     // Long enough to tell a host that writes in bursts, short enough to find a pause between
     // the lines of one that writes every millisecond.
     constexpr auto kQuiet = std::chrono::microseconds(500);
-    const auto until = std::chrono::steady_clock::now() + kQuiet;
+    const auto until = since + kQuiet;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(kQuiet / 8);
         const FileStatus now = log.status();

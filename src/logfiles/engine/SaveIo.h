@@ -164,8 +164,11 @@ std::optional<Finished> prefixChanged(const SavePaths& p, const SaveMarker& m, I
 std::uint64_t sizeNow(Files& files, const SavePaths& p, InputFile& log);
 
 // Whether the log's end stands still at `end` for a quiet moment (half a millisecond): a host
-// that writes in bursts is then between two of them.
-bool quietAt(InputFile& log, std::uint64_t end);
+// that writes in bursts is then between two of them. The moment may have begun at `since`, at
+// a look that found the end there already: the log only grows between two looks, so an end
+// found at both stood still in between.
+bool quietAt(InputFile& log, std::uint64_t end,
+             std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());
 
 RecoveryResult unfinishedRecovery(SaveFailure why, bool blocks = true);
 

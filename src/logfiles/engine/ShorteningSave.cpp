@@ -24,7 +24,14 @@ constexpr int kMinCarryRounds = 3;
 constexpr auto kWatch = std::chrono::milliseconds(2);
 
 Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
-Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
+// Where the log ended at a look, and when.
+struct EndSeen {
+    std::uint64_t size = 0;
+    std::chrono::steady_clock::time_point at;
+};
+
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp,
+                     std::optional<EndSeen> seen = std::nullopt);
 std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
 Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
 
@@ -153,8 +160,12 @@ Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHa
         return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
     }
     if (auto why = tempOverLog(p, temp, 0, m.tempNewText(), *h.write, m.f())) return pending(*why);
+    // The flush counts towards the quiet moment before the cut when the log ends where it
+    // did before it.
+    const FileStatus before = h.read->status();
+    const EndSeen seen{before.size, std::chrono::steady_clock::now()};
     if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
-    return carryAndCut(files, p, m, h, temp);
+    return carryAndCut(files, p, m, h, temp, before.exists ? std::optional(seen) : std::nullopt);
 }
 
 // After step 12's cut, the log flushed: the path still leads to the file written, which reads
@@ -219,7 +230,8 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
 // new text, a round at a time, until a look finds none behind the zeros and the log's end
 // stands still; then cuts the zeros off the log's end. A host that never pauses gets the
 // save taken back after some seconds, so that no zero stays in the log.
-Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp) {
+Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp,
+                     std::optional<EndSeen> seen) {
     std::string reason;
     Crc32c hostCrc;
     const std::uint64_t text = m.tempNewText();
@@ -240,7 +252,8 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
         if (e < zerosEnd) return disturbed(p, LogChange::CutShort);
         const bool timeUp =
             round >= mostRounds || (round >= kMinCarryRounds && std::chrono::steady_clock::now() > until);
-        if (e == zerosEnd && quietAt(*h.read, e)) {
+        const bool stillSinceSeen = round == 0 && seen && seen->size == e;
+        if (e == zerosEnd && quietAt(*h.read, e, stillSinceSeen ? seen->at : std::chrono::steady_clock::now())) {
             // Right after the look: a line the host appends between the two is cut off with the
             // zeros. Nothing closes that instant but a host that waits for Pelmar.
             const std::uint64_t cut = m.s1() + m.carried;
