@@ -116,9 +116,9 @@ TEST(SaveFromIndex, UndoPlanReadsAroundEachStamp) {
     const SaveResult saved = saveEdits(files, folder.path(), "MixW2.log", edits, kStamp, &index);
     ASSERT_EQ(saved.outcome, SaveOutcome::Saved);
     ASSERT_TRUE(saved.index);
-    ASSERT_EQ(recordSave(files, folder.path(), "MixW2.log", {2005, 3, 14, 9, 5, 0}, stampsOf(saved.changed, kStamp),
-                         nullptr),
-              JournalWrite::Written);
+    ASSERT_EQ(
+        recordSave(files, folder.path(), "MixW2.log", {2005, 3, 14, 9, 5, 0}, stampsOf(saved.changed, kStamp), nullptr),
+        JournalWrite::Written);
     files.bytesRead = 0;
     const UndoPlan plan = planUndo(files, folder.path(), "MixW2.log", &*saved.index);
     ASSERT_EQ(plan.edits.size(), 2u);
