@@ -55,8 +55,8 @@ bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map
                std::string* reason, const LineIndex* index = nullptr) {
     auto input = files.openRead(log, reason);
     if (!input) return false;
-    // Small blocks: from an entry a wanted line is a few hundred kilobytes away at most.
-    constexpr std::size_t kBlock = 1 << 16;
+    // From an entry a wanted line is a few hundred kilobytes away at most: small blocks then.
+    const std::size_t block = index ? std::size_t{1} << 16 : LineReader::kBlockSize;
     std::optional<LineReader> reader;
     std::int64_t n = 1;  // the line the reader gives next
     for (const auto& entry : wanted) {
@@ -70,7 +70,7 @@ bool readLines(Files& files, const fs::path& log, const Wanted& wanted, std::map
             }
             if (reader && *at == 0) return true;  // the log changed before that entry
             n = index ? index->lineOf(*at) : 1;
-            reader.emplace(*input, kBlock);
+            reader.emplace(*input, block);
         }
         std::string_view line;
         for (; n <= want && reader->next(line); ++n) {
