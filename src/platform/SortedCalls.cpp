@@ -132,9 +132,7 @@ std::string_view SortedCalls::text(const Item& item) const {
 }
 
 void SortedCalls::compact() {
-    Room room;
-    room.texts_.reserve(arena_.size() / 2);
-    room.places_.reserve(items_.size());
+    Room room = roomToCompact();
     compact(room);
     if (compact_) arena_.shrink_to_fit();
 }

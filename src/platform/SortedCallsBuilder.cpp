@@ -95,17 +95,15 @@ void SortedCallsBuilder::stopSorting() {
 SortedCalls SortedCallsBuilder::finish() {
     endRun();
     stopSorting();  // once every run handed over is compact
-    if (failure_) {
-        const std::exception_ptr failed = std::exchange(failure_, nullptr);
-        runs_.clear();
-        freed_ = taken_ = compacted_ = 0;
-        std::rethrow_exception(failed);
-    }
+    const std::exception_ptr failed = std::exchange(failure_, nullptr);
     std::vector<SortedCalls> runs;
-    runs.reserve(runs_.size());
-    for (Job& job : runs_) runs.push_back(std::move(job.run));
+    if (!failed) {
+        runs.reserve(runs_.size());
+        for (Job& job : runs_) runs.push_back(std::move(job.run));
+    }
     runs_.clear();
     freed_ = taken_ = compacted_ = 0;
+    if (failed) std::rethrow_exception(failed);
     SortedCalls out;
     if (runs.size() == 1) {
         out = std::move(runs.front());
