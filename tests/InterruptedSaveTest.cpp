@@ -16,6 +16,7 @@
 #include "logfiles/engine/Crc32c.h"
 #include "logfiles/engine/RewriteCheck.h"
 #include "logfiles/engine/SaveMarker.h"
+#include "logfiles/engine/UndoJournal.h"
 
 namespace pelmar {
 namespace {
@@ -520,7 +521,8 @@ std::vector<int> killMoments(const CrashScene& scene, std::string* saved) {
 }
 
 // Killed after any number of changes to the disk, the save leaves a log that the next start
-// finds, or makes, exactly old or exactly new: old up to one moment, new from then on.
+// finds, or makes, exactly old or exactly new: old up to one moment, new from then on. The
+// undo journal, written before the log is, names the save only once the log holds it.
 TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
     if (auto part = testing::childPart()) doWork(Work::of(*part));
     const CrashScene& scene = scenes()[0];
@@ -534,7 +536,7 @@ TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
     ASSERT_GE(moments, 200);
 
     SaveFixture f;
-    int oldSeen = 0, newSeen = 0, tornSeen = 0;
+    int oldSeen = 0, newSeen = 0, tornSeen = 0, recordedSeen = 0;
     for (int k = 0; k < moments; ++k) {
         SCOPED_TRACE("killed before change " + std::to_string(k));
         scene.reset(f);
@@ -553,10 +555,17 @@ TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
         } else {
             ++newSeen;
         }
+        Journal journal;
+        ASSERT_TRUE(readJournal(f.files, journalPath(f.folder.path(), "MixW2.log"), journal, nullptr));
+        if (journal.lastOpen()) {
+            EXPECT_EQ(now, saved) << "the journal names a save the log does not hold";
+            ++recordedSeen;
+        }
     }
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
     EXPECT_GT(tornSeen, 0);  // some kills did cut the log's rewrite
+    EXPECT_GT(recordedSeen, 0);
 }
 
 // A start that finishes a save can itself be killed at any moment; the start after it

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "ChildProcess.h"
 #include "SaveFixture.h"
@@ -295,6 +296,71 @@ TEST(Undo, SaveWhoseRecordWasNotFlushedIsUndone) {
     f.messages.shown.clear();
     undoLastSave(f.ctx);
     EXPECT_EQ(readFile(f.log()), log);
+}
+
+// The record of a save goes into the journal while the save waits for the log's end to stand
+// still, before it writes the log over. A save that then fails takes it back, and one that
+// starts again on a log renamed over the old one records the save it made there, once.
+TEST(Undo, JournalNamesOnlySavesMade) {
+    const std::string log = crlf({qso(1), qso(2), qso(3)});
+    // Runs `act` once, right after the log's first flush.
+    const auto afterLogFlush = [](SaveFixture& f, std::function<void()> act) {
+        auto flushed = std::make_shared<bool>(false);
+        f.files.before = [&f, flushed, act](Op op, const std::filesystem::path& p) {
+            if (op == Op::Sync && p == f.log()) {
+                *flushed = true;
+            } else if (*flushed && act) {
+                act();
+                *flushed = false;
+                f.files.before = nullptr;
+            }
+        };
+    };
+    struct Way {
+        const char* name;
+        std::function<void(SaveFixture&)> arrange;
+        bool saved;
+    };
+    const std::vector<Way> ways = {
+        {"the log cannot be flushed", [](SaveFixture& f) { f.files.failSync[f.log()] = EIO; }, false},
+        {"the bytes written are changed before they are read back",
+         [&](SaveFixture& f) {
+             afterLogFlush(f, [&f] { testing::writeAt(f.log(), std::filesystem::file_size(f.log()) - 5, "X"); });
+         },
+         false},
+        {"a new log renamed over the log after its rewrite",
+         [&](SaveFixture& f) {
+             afterLogFlush(f, [&f, log] {
+                 writeFile(f.path("new.log"), log + qso(4) + "\r\n");
+                 std::filesystem::rename(f.path("new.log"), f.log());
+             });
+         },
+         true},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        SaveFixture f;
+        f.writeLog(log);
+        f.show(0, 2, true, false);
+        w.arrange(f);
+        const bool saved = Save_QSL_Marks(f.ctx).saved;
+        f.files.before = nullptr;
+        f.files.failSync.clear();
+        EXPECT_EQ(saved, w.saved) << (f.messages.shown.empty() ? "" : f.messages.shown[0].text);
+        EXPECT_GT(f.files.bytesWritten[journalOf(f)], 0u);  // recorded before the log was written over
+        Journal journal;
+        ASSERT_TRUE(readJournal(f.files, journalOf(f), journal, nullptr));
+        if (!w.saved) {
+            EXPECT_TRUE(journal.saves.empty());
+            continue;
+        }
+        ASSERT_EQ(journal.saves.size(), 1u);
+        ASSERT_EQ(journal.saves[0].stamps.size(), 1u);
+        EXPECT_EQ(journal.saves[0].stamps[0].line, 2);
+        f.messages.shown.clear();
+        undoLastSave(f.ctx);
+        EXPECT_EQ(readFile(f.log()), log + qso(4) + "\r\n");
+    }
 }
 
 // A log put back from a copy older than the save no longer holds its stamps: the question

@@ -1,6 +1,8 @@
 #include "logfiles/Save.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,14 +139,34 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     // The journal is written under the save's lock, so that no other window's save or undo
     // comes between the two; the lock goes before any message box can hold it open.
     SaveLock lock = lockSaves(ctx.files, ctx.appFolder);
-    SaveResult result = saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp, &ctx.lineIndex);
-    if (result.index) ctx.lineIndex = std::move(*result.index);
     std::string reason;
+    // A growing save waits a moment for the host before it writes the log over; the record
+    // is written in that moment, and taken back when the save then is not made.
+    std::optional<JournalWrite> recordedEarly;
+    std::string record;
+    const WhileStill still{[&](const std::vector<ChangedLine>& changed) {
+                               recordedEarly = recordSave(ctx.files, ctx.appFolder, ctx.state.logname,
+                                                          ctx.clock.now(), stampsOf(changed, stamp), &reason, &record);
+                           },
+                           [&] {
+                               if (*recordedEarly != JournalWrite::NotWritten && !record.empty()) {
+                                   takeBackRecord(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), record,
+                                                  nullptr);
+                               }
+                               recordedEarly.reset();
+                               record.clear();
+                               reason.clear();
+                           }};
+    SaveResult result =
+        saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp, &ctx.lineIndex, &still);
+    if (result.index) ctx.lineIndex = std::move(*result.index);
     const std::vector<JournalStamp> stamps = stampsOf(result.changed, stamp);
-    const JournalWrite recorded =
-        result.outcome != SaveOutcome::Saved
-            ? JournalWrite::Written
-            : recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps, &reason);
+    JournalWrite recorded = JournalWrite::Written;
+    if (result.outcome == SaveOutcome::Saved) {
+        recorded = recordedEarly ? *recordedEarly
+                                 : recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps,
+                                              &reason);
+    }
     lock.held.reset();
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);
     StampOutcome outcome;

@@ -14,13 +14,14 @@ std::optional<std::uint64_t> whereZerosLanded(LogHandles& h, const SaveMarker& m
 Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& raw, TempView& temp,
                        std::uint64_t size);
 Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp,
-                         std::uint64_t end);
+                         std::uint64_t end, const std::function<void()>* whileStill = nullptr);
 Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, LogHandles& h, InputFile& temp,
                          std::uint64_t end);
 
 }  // namespace
 
-Finished saveGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
+Finished saveGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
+                     const std::function<void()>* whileStill) {
     // Step 7: reserve the growth, g zero bytes in one append. It lands behind whatever the
     // host appended, so no host line is written over; host lines hold no zero byte, so the
     // zeros are found again after a crash.
@@ -38,7 +39,7 @@ Finished saveGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
     auto raw = files.openRead(p.temp, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView temp(*raw, m);
-    if (zerosEnd) return carryAndRewrite(files, p, m, h, temp, *zerosEnd);
+    if (zerosEnd) return carryAndRewrite(files, p, m, h, temp, *zerosEnd, whileStill);
     // The system cannot tell where they went: look for them as the next start would.
     return resumeGrowing(files, p, m, h, *raw, temp, size);
 }
@@ -196,7 +197,7 @@ Finished resumeGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandl
 
 // Steps 8 to 10, with the reservation's zeros ending at `end`.
 Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp,
-                         std::uint64_t end) {
+                         std::uint64_t end, const std::function<void()>* whileStill) {
     if (end != m.s1()) {
         // Step 8: the zeros did not land right at S0. The host's bytes between S0 and the end
         // of the zeros go behind the new text in temp.dat, flushed, and the marker's second
@@ -228,8 +229,12 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
     // sought before the zeros landed and write over them after. Once the log's end has stood
     // still for a moment the zeros are counted again, and a line written over them is never
     // written over in turn: another go, as the next start would make, carries it down, or
-    // where its bytes were recorded already, leaves the log alone and says so.
-    quietAt(*h.read, sizeNow(files, p, *h.read));
+    // where its bytes were recorded already, leaves the log alone and says so. The moment
+    // is waited for anyway: the caller's work that needs no file of the save goes in it.
+    const auto since = std::chrono::steady_clock::now();
+    const std::uint64_t seen = sizeNow(files, p, *h.read);
+    if (whileStill) (*whileStill)();
+    quietAt(*h.read, seen, since);
     auto again = countZeros(*h.read, m.s0(), end, 0, nullptr);
     if (!again || again->count != m.g()) return pending(failure(SaveProblem::LogChangedSince, p.log));
     return rewriteFromTemp(files, p, m, h, temp, end);

@@ -24,7 +24,7 @@ constexpr int kAttempts = 5;
 
 SaveLock lockFolder(Files& files, const SavePaths& p);
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
-                      LineEnds ends, const LineIndex* index);
+                      LineEnds ends, const LineIndex* index, const WhileStill* still);
 RecoveryResult finishPendingLocked(Files& files, const fs::path& folder);
 SaveResult result(SaveOutcome outcome, SaveFailure why, std::optional<std::int64_t> lineAfterLast = std::nullopt);
 void stampField(std::string& line, int k, std::string_view stamp);
@@ -34,7 +34,7 @@ void stampField(std::string& line, int k, std::string_view stamp);
 SaveLock lockSaves(Files& files, const fs::path& folder) { return lockFolder(files, pathsFor(folder, {})); }
 
 SaveResult rewriteLines(Files& files, const SaveLock& lock, const fs::path& folder, const std::string& logname,
-                        std::vector<LineEdit> edits, LineEnds ends, const LineIndex* index) {
+                        std::vector<LineEdit> edits, LineEnds ends, const LineIndex* index, const WhileStill* still) {
     const SavePaths p = pathsFor(folder, logname);
     if (!lock.held) {
         return result(lock.failure.what == SaveProblem::SaveBusy ? SaveOutcome::Busy : SaveOutcome::Stopped,
@@ -48,7 +48,7 @@ SaveResult rewriteLines(Files& files, const SaveLock& lock, const fs::path& fold
             return result(SaveOutcome::Stopped, why);
         }
     }
-    return saveLocked(files, p, logname, edits, ends, index);
+    return saveLocked(files, p, logname, edits, ends, index, still);
 }
 
 SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string& logname, std::vector<LineEdit> edits,
@@ -57,7 +57,8 @@ SaveResult rewriteLines(Files& files, const fs::path& folder, const std::string&
 }
 
 SaveResult saveEdits(Files& files, const SaveLock& lock, const fs::path& folder, const std::string& logname,
-                     const std::vector<LogEdit>& edits, std::string_view stamp, const LineIndex* index) {
+                     const std::vector<LogEdit>& edits, std::string_view stamp, const LineIndex* index,
+                     const WhileStill* still) {
     // One edit a line, its stamps in row order: field 5 of the first row goes in first. Rows
     // that show one line with different texts cannot all be right.
     std::vector<LogEdit> sorted = edits;
@@ -72,7 +73,7 @@ SaveResult saveEdits(Files& files, const SaveLock& lock, const fs::path& folder,
         if (e.sent) stampField(lines.back().becomes, 4, stamp);
         if (e.received) stampField(lines.back().becomes, 5, stamp);
     }
-    return rewriteLines(files, lock, folder, logname, std::move(lines), LineEnds::CrLf, index);
+    return rewriteLines(files, lock, folder, logname, std::move(lines), LineEnds::CrLf, index, still);
 }
 
 SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& logname,
@@ -104,7 +105,7 @@ SaveLock lockFolder(Files& files, const SavePaths& p) {
 }
 
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
-                      LineEnds ends, const LineIndex* index) {
+                      LineEnds ends, const LineIndex* index, const WhileStill* still) {
     // Step 2: temp.dat may be the only full copy of an unfinished save's text: finish that
     // first.
     RecoveryResult pendingSave = finishPendingLocked(files, p.folder);
@@ -118,6 +119,11 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
 
     SaveFailure lastChange;
     std::optional<std::int64_t> lineAfterLast;
+    bool recorded = false;  // `still` recorded the save of this attempt
+    const auto unrecord = [&] {
+        if (recorded) still->takeBack();
+        recorded = false;
+    };
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // Step 3: the log to read, to write and to append, never created; a log that cannot be
         // written is refused before temp.dat is touched.
@@ -154,12 +160,23 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             lastChange = failure(SaveProblem::LogKeptChanging, p.log, change);
             continue;
         }
-        const Finished finished = m.shortens() ? saveShortening(files, p, m, h) : saveGrowing(files, p, m, h);
+        const std::function<void()> record = [&] {
+            still->record(saved.changed);
+            recorded = true;
+        };
+        const Finished finished =
+            m.shortens() ? saveShortening(files, p, m, h) : saveGrowing(files, p, m, h, still ? &record : nullptr);
         switch (finished.how) {
             case Finish::Done: return saved;
-            case Finish::Replaced: lastChange = finished.why; continue;
-            case Finish::TakenBack: return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
+            case Finish::Replaced:
+                unrecord();
+                lastChange = finished.why;
+                continue;
+            case Finish::TakenBack:
+                unrecord();
+                return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
             case Finish::Disturbed: {
+                unrecord();
                 SaveFailure why = finished.why;
                 noteZeros(h, m.shortens() ? m.s1() : m.s0(), false, why);
                 return result(SaveOutcome::Pending, why, lineAfterLast);
@@ -170,6 +187,7 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
                 h = {};
                 RecoveryResult again = finishPendingLocked(files, p.folder);
                 if (again.outcome == Recovery::Finished) return saved;
+                unrecord();
                 SaveFailure why = finished.why;
                 why.zeros = again.failure.zeros;
                 why.zerosAt = again.failure.zerosAt;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,16 @@ struct SaveLock {
 // Takes the lock of `folder`, waiting a few seconds for another window's save.
 SaveLock lockSaves(Files& files, const std::filesystem::path& folder);
 
+// What a caller may do while a save waits for the log's end to stand still before it writes
+// the log over (a growing save): its own record of the save, in a file of its own. `record`
+// gets the lines the save changes; `takeBack` runs when the save then does not end Saved, or
+// starts again on a log that took the old one's place, so that the record only ever names a
+// save that was made. Neither may touch the log or temp.dat.
+struct WhileStill {
+    std::function<void(const std::vector<ChangedLine>&)> record;
+    std::function<void()> takeBack;
+};
+
 // Whether a rewrite gives every line it copies a CR LF, as a save does, or keeps every byte
 // of the lines it does not edit, line ends included, as an undo does.
 enum class LineEnds { CrLf, Kept };
@@ -142,7 +153,7 @@ SaveResult rewriteLines(Files& files, const std::filesystem::path& folder, const
                         std::vector<LineEdit> edits, LineEnds ends = LineEnds::CrLf, const LineIndex* index = nullptr);
 SaveResult rewriteLines(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
                         const std::string& logname, std::vector<LineEdit> edits, LineEnds ends,
-                        const LineIndex* index = nullptr);
+                        const LineIndex* index = nullptr, const WhileStill* still = nullptr);
 
 // Stamps `stamp` into the empty field 5 (sent) or 6 (received) of each edit's line: the
 // rows' stamps as line edits, through rewriteLines.
@@ -150,7 +161,7 @@ SaveResult saveEdits(Files& files, const std::filesystem::path& folder, const st
                      const std::vector<LogEdit>& edits, std::string_view stamp, const LineIndex* index = nullptr);
 SaveResult saveEdits(Files& files, const SaveLock& lock, const std::filesystem::path& folder,
                      const std::string& logname, const std::vector<LogEdit>& edits, std::string_view stamp,
-                     const LineIndex* index = nullptr);
+                     const LineIndex* index = nullptr, const WhileStill* still = nullptr);
 
 enum class Recovery {
     NothingPending,  // no marker

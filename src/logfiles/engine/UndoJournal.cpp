@@ -290,14 +290,30 @@ std::vector<JournalStamp> stampsOf(const std::vector<ChangedLine>& changed, std:
 }
 
 JournalWrite recordSave(Files& files, const fs::path& folder, const std::string& logname, const LocalDateTime& when,
-                        std::vector<JournalStamp> stamps, std::string* reason) {
+                        std::vector<JournalStamp> stamps, std::string* reason, std::string* record) {
     if (stamps.empty()) return JournalWrite::Written;
     const fs::path path = journalPath(folder, logname);
     Journal j;
     if (!readJournalEnd(files, path, j, reason, false)) return JournalWrite::NotWritten;
-    JournalSave s{j.lastNumber + 1, when, logname, std::move(stamps), false};
-    if (files.status(path).size >= kCompactAt) return compactJournal(files, path, formatSave(s), reason);
-    return appendToJournal(files, path, formatSave(s), reason);
+    const std::string lines = formatSave({j.lastNumber + 1, when, logname, std::move(stamps), false});
+    if (record) *record = lines;
+    if (files.status(path).size >= kCompactAt) return compactJournal(files, path, lines, reason);
+    return appendToJournal(files, path, lines, reason);
+}
+
+bool takeBackRecord(Files& files, const fs::path& path, std::string_view record, std::string* reason) {
+    // The record is the journal's last lines whether it was appended or a compaction wrote it.
+    std::string tail;
+    std::uint64_t size = 0;
+    if (!readTail(files, path, record.size(), tail, size, reason)) return false;
+    if (tail != record) return false;
+    auto out = files.openWrite(path, WriteMode::Own, reason);
+    if (!out) return false;
+    if (!out->truncate(size - record.size()) || !out->sync() || !out->close()) {
+        if (reason) *reason = out->error();
+        return false;
+    }
+    return true;
 }
 
 JournalWrite compactJournal(Files& files, const fs::path& path, std::string_view lines, std::string* reason) {

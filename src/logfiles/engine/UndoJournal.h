@@ -84,8 +84,15 @@ JournalWrite compactJournal(Files& files, const std::filesystem::path& path, std
                             std::string* reason);
 
 // Records a save with the next number; nothing when it put no stamp in. A journal grown
-// large is compacted on the way. Under the save lock. On failure the reason in *reason.
+// large is compacted on the way. Under the save lock. On failure the reason in *reason; the
+// lines written go to *record.
 JournalWrite recordSave(Files& files, const std::filesystem::path& folder, const std::string& logname,
-                        const LocalDateTime& when, std::vector<JournalStamp> stamps, std::string* reason);
+                        const LocalDateTime& when, std::vector<JournalStamp> stamps, std::string* reason,
+                        std::string* record = nullptr);
+
+// Takes the record that recordSave wrote last off the journal's end again, for a save that
+// was not made; false when the journal does not end with it or cannot be cut. Under the save
+// lock, as that record was written.
+bool takeBackRecord(Files& files, const std::filesystem::path& path, std::string_view record, std::string* reason);
 
 }  // namespace pelmar
