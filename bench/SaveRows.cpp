@@ -1,6 +1,10 @@
 // A save with two ticked rows, its first changed line at a share of the log, and the undo of
 // that save, for each share of Inputs::saves.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,9 +79,16 @@ void saveRows(BenchLog& bench, std::vector<Row>& rows) {
         bool wrongSize = false;
         const auto ticked = [&] {
             bench.restore();
-            fs::remove(journal);
-            if (!journalText.empty()) std::ofstream(journal, std::ios::binary) << journalText;
+            // Settling removes the backup folder, and the journal in it with it.
             bench.settle();
+            if (!journalText.empty()) {
+                fs::create_directories(journal.parent_path());
+                if (!(std::ofstream(journal, std::ios::binary) << journalText)) {
+                    std::fprintf(stderr, "cannot write %s\n", journal.string().c_str());
+                    std::exit(1);
+                }
+                ::sync();
+            }
             bench.type(at.call);
             Poll(ctx);
             missed = missed || tickTwoRows(ctx, at.line) != at.line;

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kJournalLimit = std::size_t{64} << 20;
-// The journal's end is read first, as much as this, and more only when it holds no save
-// that Undo can take back.
-constexpr std::uint64_t kTail = 64 << 10;
+// The journal's end is read first, as much as this (some ten records of a few stamps), and
+// more only when it holds no save that Undo can take back: each read is parsed whole.
+constexpr std::uint64_t kTail = 4 << 10;
 // A journal this large is compacted to its last saves, so that no read of it grows without end.
 constexpr std::uint64_t kCompactAt = std::uint64_t{4} << 20;
 
