@@ -337,10 +337,16 @@ TEST(Undo, JournalNamesOnlySavesMade) {
          },
          true},
     };
+    // A save made and undone before: what a failed save leaves of the journal.
+    const std::string earlier =
+        formatSave({1, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{1, 5, kStamp, qso(1, kStamp)}}, false}) +
+        formatUndone(1);
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
         SaveFixture f;
         f.writeLog(log);
+        std::filesystem::create_directories(journalOf(f).parent_path());
+        writeFile(journalOf(f), earlier);
         f.show(0, 2, true, false);
         w.arrange(f);
         const bool saved = Save_QSL_Marks(f.ctx).saved;
@@ -348,18 +354,59 @@ TEST(Undo, JournalNamesOnlySavesMade) {
         f.files.failSync.clear();
         EXPECT_EQ(saved, w.saved) << (f.messages.shown.empty() ? "" : f.messages.shown[0].text);
         EXPECT_GT(f.files.bytesWritten[journalOf(f)], 0u);  // recorded before the log was written over
-        Journal journal;
-        ASSERT_TRUE(readJournal(f.files, journalOf(f), journal, nullptr));
         if (!w.saved) {
-            EXPECT_TRUE(journal.saves.empty());
+            EXPECT_EQ(readFile(journalOf(f)), earlier);
             continue;
         }
-        ASSERT_EQ(journal.saves.size(), 1u);
-        ASSERT_EQ(journal.saves[0].stamps.size(), 1u);
-        EXPECT_EQ(journal.saves[0].stamps[0].line, 2);
+        Journal journal;
+        ASSERT_TRUE(readJournal(f.files, journalOf(f), journal, nullptr));
+        ASSERT_EQ(journal.saves.size(), 2u);
+        ASSERT_EQ(journal.saves[1].stamps.size(), 1u);
+        EXPECT_EQ(journal.saves[1].stamps[0].line, 2);
         f.messages.shown.clear();
         undoLastSave(f.ctx);
         EXPECT_EQ(readFile(f.log()), log + qso(4) + "\r\n");
+    }
+}
+
+// An undo notes itself in the watch after its cut: once however many rounds a host's line
+// behind the cut takes, and not at all when bytes there make it stop.
+TEST(Undo, JournalNotesOnlyUndosMade) {
+    const std::string log = crlf({qso(1), qso(2), qso(3)});
+    const std::string line = qso(9) + "\r\n";
+    struct Way {
+        const char* name;
+        std::uint64_t at;  // where, counted from the undone text's end, bytes appear after the cut
+        std::string bytes;
+        bool undone;
+    };
+    // A host that sought the end before the cut writes at the old end, 8 bytes further on.
+    for (const Way& w : {Way{"a host line behind the cut", 8, line, true},
+                         Way{"a byte behind the cut that no host writes there", 5, "Z", false}}) {
+        SCOPED_TRACE(w.name);
+        SaveFixture f;
+        f.writeLog(log);
+        f.show(0, 2, true, false);
+        ASSERT_TRUE(Save_QSL_Marks(f.ctx).saved);
+        bool written = false;
+        f.files.before = [&](Op op, const std::filesystem::path& p) {
+            if (op == Op::Sync && p == journalOf(f) && !written) {
+                testing::writeAt(f.log(), log.size() + w.at, w.bytes);
+                written = true;
+            }
+        };
+        undoLastSave(f.ctx);
+        f.files.before = nullptr;
+        ASSERT_TRUE(written);
+        const std::string journal = readFile(journalOf(f));
+        std::size_t notes = 0;
+        for (std::size_t at = 0; (at = journal.find("undone 1\r\n", at)) != std::string::npos; ++at) ++notes;
+        EXPECT_EQ(notes, w.undone ? 1u : 0u) << journal << (f.messages.shown.size() < 2 ? "" : f.messages.shown[1].text) << ::testing::PrintToString(readFile(f.log()));
+        if (w.undone) {
+            EXPECT_EQ(readFile(f.log()), log + line);
+        } else {
+            EXPECT_FALSE(f.messages.shown.empty());
+        }
     }
 }
 

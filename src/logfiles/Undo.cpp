@@ -205,17 +205,30 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
         !std::equal(now.edits.begin(), now.edits.end(), asked.edits.begin(), asked.edits.end(), sameEdit)) {
         return std::string(kUndoChangedMeanwhile);
     }
+    std::string reason;
+    const fs::path path = journalPath(ctx.appFolder, ctx.state.logname);
+    const std::string record = formatUndone(now.save.number);
+    // Written in the watch after the cut, when the rewrite gets that far, and cut off again
+    // when it then does not end undone.
+    std::optional<JournalWrite> notedEarly;
+    const WhileStill still{[&](const std::vector<ChangedLine>&) {
+                               notedEarly = appendToJournal(ctx.files, path, record, &reason);
+                           },
+                           [&] {
+                               if (*notedEarly != JournalWrite::NotWritten)
+                                   takeBackRecord(ctx.files, path, record, nullptr);
+                               notedEarly.reset();
+                               reason.clear();
+                           }};
     if (!now.edits.empty()) {
-        SaveResult r =
-            rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept, &ctx.lineIndex);
+        SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept,
+                                    &ctx.lineIndex, &still);
         if (r.index) ctx.lineIndex = std::move(*r.index);
         if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
         if (r.outcome != SaveOutcome::Saved) return saveResultText(ctx, r, Rewrite::Undo);
     }
     undone = true;
-    std::string reason;
-    const fs::path path = journalPath(ctx.appFolder, ctx.state.logname);
-    const JournalWrite noted = appendToJournal(ctx.files, path, formatUndone(now.save.number), &reason);
+    const JournalWrite noted = notedEarly ? *notedEarly : appendToJournal(ctx.files, path, record, &reason);
     if (noted != JournalWrite::Written) {
         return std::string(kCannotWriteJournal) + "\n" + displayPath(path) +
                std::string(noted == JournalWrite::NotFlushed ? kUndoNotFlushed : kUndoNotInJournal) +

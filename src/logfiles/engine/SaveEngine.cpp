@@ -165,7 +165,8 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             recorded = true;
         };
         const Finished finished =
-            m.shortens() ? saveShortening(files, p, m, h) : saveGrowing(files, p, m, h, still ? &record : nullptr);
+            m.shortens() ? saveShortening(files, p, m, h, still ? &record : nullptr)
+                         : saveGrowing(files, p, m, h, still ? &record : nullptr);
         switch (finished.how) {
             case Finish::Done: return saved;
             case Finish::Replaced:

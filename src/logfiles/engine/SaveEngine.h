@@ -130,11 +130,12 @@ struct SaveLock {
 // Takes the lock of `folder`, waiting a few seconds for another window's save.
 SaveLock lockSaves(Files& files, const std::filesystem::path& folder);
 
-// What a caller may do while a save waits for the log's end to stand still before it writes
-// the log over (a growing save): its own record of the save, in a file of its own. `record`
-// gets the lines the save changes; `takeBack` runs when the save then does not end Saved, or
-// starts again on a log that took the old one's place, so that the record only ever names a
-// save that was made. Neither may touch the log or temp.dat.
+// What a caller may do while a save waits on the log anyway: a growing save for its end to
+// stand still before the log is written over, a shortening one in the watch after its cut.
+// There the caller writes its own record of the save, in a file of its own. `record` gets the
+// lines the save changes; `takeBack` runs when the save then does not end Saved, or starts
+// again on a log that took the old one's place, so that the record only ever names a save
+// that was made. Neither may touch the log or temp.dat.
 struct WhileStill {
     std::function<void(const std::vector<ChangedLine>&)> record;
     std::function<void()> takeBack;

@@ -23,7 +23,8 @@ constexpr int kMinCarryRounds = 3;
 // How long after the cut the log is watched for a host that sought its end before it.
 constexpr auto kWatch = std::chrono::milliseconds(2);
 
-Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
+Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp,
+                          const std::function<void()>* whileStill = nullptr);
 // Where the log ended at a look, and when.
 struct EndSeen {
     std::uint64_t size = 0;
@@ -31,7 +32,7 @@ struct EndSeen {
 };
 
 Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp,
-                     std::optional<EndSeen> seen = std::nullopt);
+                     std::optional<EndSeen> seen = std::nullopt, const std::function<void()>* whileStill = nullptr);
 std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, InputFile& temp);
 Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp);
 
@@ -42,12 +43,13 @@ ChaseLimits& chaseLimits() {
     return limits;
 }
 
-Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
+Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
+                        const std::function<void()>* whileStill) {
     std::string reason;
     auto raw = files.openRead(p.temp, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView temp(*raw, m);
-    return shortenFromStart(files, p, m, h, temp);
+    return shortenFromStart(files, p, m, h, temp, whileStill);
 }
 
 Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
@@ -155,7 +157,8 @@ namespace {
 
 // Step 11: zeros over the freed bytes [S1, S0), which tell the next start that the rewrite
 // has begun, then the new text over [F, S1); the log flushed. Then steps 12 and 13.
-Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp) {
+Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp,
+                          const std::function<void()>* whileStill) {
     if (!writeZeros(*h.write, m.s1(), m.d())) {
         return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
     }
@@ -165,7 +168,7 @@ Finished shortenFromStart(Files& files, const SavePaths& p, SaveMarker& m, LogHa
     const FileStatus before = h.read->status();
     const EndSeen seen{before.size, std::chrono::steady_clock::now()};
     if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
-    return carryAndCut(files, p, m, h, temp, before.exists ? std::optional(seen) : std::nullopt);
+    return carryAndCut(files, p, m, h, temp, before.exists ? std::optional(seen) : std::nullopt, whileStill);
 }
 
 // After step 12's cut, the log flushed: the path still leads to the file written, which reads
@@ -231,7 +234,7 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
 // stands still; then cuts the zeros off the log's end. A host that never pauses gets the
 // save taken back after some seconds, so that no zero stays in the log.
 Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h, TempView& temp,
-                     std::optional<EndSeen> seen) {
+                     std::optional<EndSeen> seen, const std::function<void()>* whileStill) {
     std::string reason;
     Crc32c hostCrc;
     const std::uint64_t text = m.tempNewText();
@@ -261,9 +264,13 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
             // A host that sought the log's end before the cut writes at that end after it,
             // behind a hole of zeros: the log is as it was before the cut, and another round
             // carries the line down. The flush and the read back, which such a line leaves
-            // as they are, take up part of the watch.
+            // as they are, take up part of the watch, and the caller's work the rest.
             const auto watched = std::chrono::steady_clock::now() + kWatch;
             if (auto wrong = shortenedWrong(files, p, m, h)) return *wrong;
+            if (whileStill) {
+                (*whileStill)();
+                whileStill = nullptr;  // once: a later round keeps what it did
+            }
             std::this_thread::sleep_until(watched);
             const FileStatus after = h.read->status();
             const auto first = after.exists && after.size > cut ? byteAt(*h.read, cut) : std::nullopt;

@@ -10,7 +10,9 @@
 namespace pelmar::saving {
 
 // Steps 11 to 13, once the marker is written and the log was found as the pass read it.
-Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h);
+// `whileStill`, when given, runs once in the watch after the first cut.
+Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
+                        const std::function<void()>* whileStill = nullptr);
 
 // Finishes a shortening save that a complete marker records, from wherever it stopped;
 // what does not fit the save is left alone and reported.

@@ -302,10 +302,11 @@ JournalWrite recordSave(Files& files, const fs::path& folder, const std::string&
 }
 
 bool takeBackRecord(Files& files, const fs::path& path, std::string_view record, std::string* reason) {
-    // The record is the journal's last lines whether it was appended or a compaction wrote it.
+    // The record is the journal's last lines whether it was appended or a compaction wrote it;
+    // the line end before it marks where it begins.
     std::string tail;
     std::uint64_t size = 0;
-    if (!readTail(files, path, record.size(), tail, size, reason)) return false;
+    if (!readTail(files, path, record.size() + 2, tail, size, reason)) return false;
     if (tail != record) return false;
     auto out = files.openWrite(path, WriteMode::Own, reason);
     if (!out) return false;
