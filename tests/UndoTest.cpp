@@ -300,7 +300,7 @@ TEST(Undo, SaveWhoseRecordWasNotFlushedIsUndone) {
 
 // The record of a save goes into the journal while the save waits for the log's end to stand
 // still, before it writes the log over. A save that then fails takes it back, and one that
-// starts again on a log renamed over the old one records the save it made there, once.
+// starts again on a new log in the old one's place records the save it made there, once.
 TEST(Undo, JournalNamesOnlySavesMade) {
     const std::string log = crlf({qso(1), qso(2), qso(3)});
     // Runs `act` once, right after the log's first flush.
@@ -328,11 +328,13 @@ TEST(Undo, JournalNamesOnlySavesMade) {
              afterLogFlush(f, [&f] { testing::writeAt(f.log(), std::filesystem::file_size(f.log()) - 5, "X"); });
          },
          false},
-        {"a new log renamed over the log after its rewrite",
+        {"a new log in the log's place after its rewrite",
          [&](SaveFixture& f) {
+             // The log renamed away and a new one written: Windows renames nothing over a file
+             // held open.
              afterLogFlush(f, [&f, log] {
-                 writeFile(f.path("new.log"), log + qso(4) + "\r\n");
-                 std::filesystem::rename(f.path("new.log"), f.log());
+                 std::filesystem::rename(f.log(), f.path("old.log"));
+                 writeFile(f.log(), log + qso(4) + "\r\n");
              });
          },
          true},
