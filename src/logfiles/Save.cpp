@@ -142,30 +142,20 @@ StampOutcome stampLog(Context& ctx, const std::vector<LogEdit>& edits, std::stri
     std::string reason;
     // A growing save waits a moment for the host before it writes the log over; the record
     // is written in that moment, and taken back when the save then is not made.
-    std::optional<JournalWrite> recordedEarly;
-    std::string record;
-    const WhileStill still{[&](const std::vector<ChangedLine>& changed) {
-                               recordedEarly = recordSave(ctx.files, ctx.appFolder, ctx.state.logname,
-                                                          ctx.clock.now(), stampsOf(changed, stamp), &reason, &record);
-                           },
-                           [&] {
-                               if (*recordedEarly != JournalWrite::NotWritten && !record.empty()) {
-                                   takeBackRecord(ctx.files, journalPath(ctx.appFolder, ctx.state.logname), record,
-                                                  nullptr);
-                               }
-                               recordedEarly.reset();
-                               record.clear();
-                               reason.clear();
-                           }};
+    const RecordInWait early(ctx.files, journalPath(ctx.appFolder, ctx.state.logname),
+                             [&](const std::vector<ChangedLine>& changed, std::string* lines) {
+                                 return recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(),
+                                                   stampsOf(changed, stamp), &reason, lines);
+                             });
     SaveResult result =
-        saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp, &ctx.lineIndex, &still);
+        saveEdits(ctx.files, lock, ctx.appFolder, ctx.state.logname, edits, stamp, &ctx.lineIndex, &early.still());
     if (result.index) ctx.lineIndex = std::move(*result.index);
     const std::vector<JournalStamp> stamps = stampsOf(result.changed, stamp);
     JournalWrite recorded = JournalWrite::Written;
     if (result.outcome == SaveOutcome::Saved) {
-        recorded = recordedEarly ? *recordedEarly
-                                 : recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps,
-                                              &reason);
+        recorded = early.written()
+                       ? *early.written()
+                       : recordSave(ctx.files, ctx.appFolder, ctx.state.logname, ctx.clock.now(), stamps, &reason);
     }
     lock.held.reset();
     if (result.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*result.lineAfterLast);

@@ -210,25 +210,19 @@ std::string undoLocked(Context& ctx, const UndoPlan& asked, bool& undone) {
     const std::string record = formatUndone(now.save.number);
     // Written in the watch after the cut, when the rewrite gets that far, and cut off again
     // when it then does not end undone.
-    std::optional<JournalWrite> notedEarly;
-    const WhileStill still{[&](const std::vector<ChangedLine>&) {
-                               notedEarly = appendToJournal(ctx.files, path, record, &reason);
-                           },
-                           [&] {
-                               if (*notedEarly != JournalWrite::NotWritten)
-                                   takeBackRecord(ctx.files, path, record, nullptr);
-                               notedEarly.reset();
-                               reason.clear();
-                           }};
+    const RecordInWait early(ctx.files, path, [&](const std::vector<ChangedLine>&, std::string* lines) {
+        *lines = record;
+        return appendToJournal(ctx.files, path, record, &reason);
+    });
     if (!now.edits.empty()) {
         SaveResult r = rewriteLines(ctx.files, lock, ctx.appFolder, ctx.state.logname, now.edits, LineEnds::Kept,
-                                    &ctx.lineIndex, &still);
+                                    &ctx.lineIndex, &early.still());
         if (r.index) ctx.lineIndex = std::move(*r.index);
         if (r.lineAfterLast) ctx.state.lineno = static_cast<std::int32_t>(*r.lineAfterLast);
         if (r.outcome != SaveOutcome::Saved) return saveResultText(ctx, r, Rewrite::Undo);
     }
     undone = true;
-    const JournalWrite noted = notedEarly ? *notedEarly : appendToJournal(ctx.files, path, record, &reason);
+    const JournalWrite noted = early.written() ? *early.written() : appendToJournal(ctx.files, path, record, &reason);
     if (noted != JournalWrite::Written) {
         return std::string(kCannotWriteJournal) + "\n" + displayPath(path) +
                std::string(noted == JournalWrite::NotFlushed ? kUndoNotFlushed : kUndoNotInJournal) +

@@ -301,6 +301,17 @@ JournalWrite recordSave(Files& files, const fs::path& folder, const std::string&
     return appendToJournal(files, path, lines, reason);
 }
 
+RecordInWait::RecordInWait(Files& files, fs::path journal, Write write)
+    : still_{[this, write = std::move(write)](const std::vector<ChangedLine>& changed) {
+                 written_ = write(changed, &lines_);
+             },
+             [this, &files, journal = std::move(journal)] {
+                 if (written_ != JournalWrite::NotWritten && !lines_.empty())
+                     takeBackRecord(files, journal, lines_, nullptr);
+                 written_.reset();
+                 lines_.clear();
+             }} {}
+
 bool takeBackRecord(Files& files, const fs::path& path, std::string_view record, std::string* reason) {
     // The record is the journal's last lines whether it was appended or a compaction wrote it;
     // the line end before it marks where it begins.

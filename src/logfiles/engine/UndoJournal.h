@@ -2,16 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "logfiles/engine/SaveEngine.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 
 namespace pelmar {
-
-struct ChangedLine;
 
 // The undo journal of a log: every stamp its saves put in, so that "Undo Last Save" can take
 // back exactly those. One text file a log in the backup folder, named after the log with
@@ -94,5 +95,25 @@ JournalWrite recordSave(Files& files, const std::filesystem::path& folder, const
 // was not made; false when the journal does not end with it or cannot be cut. Under the save
 // lock, as that record was written.
 bool takeBackRecord(Files& files, const std::filesystem::path& path, std::string_view record, std::string* reason);
+
+// A save's or an undo's record in the journal, written while its rewrite waits on the log
+// (see WhileStill) and cut off again when the rewrite then is not made. `write` writes it for
+// the lines the rewrite changes and hands back in *lines what it wrote.
+class RecordInWait {
+public:
+    using Write = std::function<JournalWrite(const std::vector<ChangedLine>& changed, std::string* lines)>;
+    RecordInWait(Files& files, std::filesystem::path journal, Write write);
+    RecordInWait(const RecordInWait&) = delete;
+    RecordInWait& operator=(const RecordInWait&) = delete;
+
+    const WhileStill& still() const { return still_; }
+    // How the write in the wait ended; nothing when there was none, or it was taken back.
+    const std::optional<JournalWrite>& written() const { return written_; }
+
+private:
+    std::optional<JournalWrite> written_;
+    std::string lines_;
+    WhileStill still_;
+};
 
 }  // namespace pelmar
