@@ -341,8 +341,7 @@ TEST(Undo, JournalNamesOnlySavesMade) {
     };
     // A save made and undone before: what a failed save leaves of the journal.
     const std::string earlier =
-        formatSave({1, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{1, 5, kStamp, qso(1, kStamp)}}, false}) +
-        formatUndone(1);
+        formatSave({1, {2005, 3, 14, 9, 5, 0}, "MixW2.log", {{1, 5, kStamp, qso(1, kStamp)}}, false}) + formatUndone(1);
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
         SaveFixture f;
@@ -403,7 +402,8 @@ TEST(Undo, JournalNotesOnlyUndosMade) {
         const std::string journal = readFile(journalOf(f));
         std::size_t notes = 0;
         for (std::size_t at = 0; (at = journal.find("undone 1\r\n", at)) != std::string::npos; ++at) ++notes;
-        EXPECT_EQ(notes, w.undone ? 1u : 0u) << journal << (f.messages.shown.size() < 2 ? "" : f.messages.shown[1].text) << ::testing::PrintToString(readFile(f.log()));
+        EXPECT_EQ(notes, w.undone ? 1u : 0u) << journal << (f.messages.shown.size() < 2 ? "" : f.messages.shown[1].text)
+                                             << ::testing::PrintToString(readFile(f.log()));
         if (w.undone) {
             EXPECT_EQ(readFile(f.log()), log + line);
         } else {

@@ -164,18 +164,15 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
             still->record(saved.changed);
             recorded = true;
         };
-        const Finished finished =
-            m.shortens() ? saveShortening(files, p, m, h, still ? &record : nullptr)
-                         : saveGrowing(files, p, m, h, still ? &record : nullptr);
+        const Finished finished = m.shortens() ? saveShortening(files, p, m, h, still ? &record : nullptr)
+                                               : saveGrowing(files, p, m, h, still ? &record : nullptr);
         switch (finished.how) {
             case Finish::Done: return saved;
             case Finish::Replaced:
                 unrecord();
                 lastChange = finished.why;
                 continue;
-            case Finish::TakenBack:
-                unrecord();
-                return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
+            case Finish::TakenBack: unrecord(); return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
             case Finish::Disturbed: {
                 unrecord();
                 SaveFailure why = finished.why;
