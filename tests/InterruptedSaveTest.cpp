@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -883,6 +884,61 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
         std::string left = readFile(f.log());
         EXPECT_TRUE(restart(f).empty());
         EXPECT_EQ(readFile(f.log()), left);
+    }
+}
+
+// Long runs of unchanged lines between the edits, which the read pass sums once for the old
+// text and the new: a growing and a shortening rewrite stopped at any of its changes after
+// the marker are finished by the next start from those sums.
+TEST(InterruptedSave, LongUnchangedRunsFinishedFromTheirSums) {
+    const std::vector<std::int64_t> edited = {3, 3000, 5990};
+    auto lineOf = [](std::int64_t i, bool stamped) {
+        return "DL0AA;K" + std::to_string(i) + ";200503141230;" + (stamped ? "20050314" : "") + ";;;14074000;;;CW;";
+    };
+    auto logWith = [&](bool stamped) {
+        std::string text;
+        for (std::int64_t i = 1; i <= 6000; ++i) {
+            const bool edit = std::find(edited.begin(), edited.end(), i) != edited.end();
+            text += lineOf(i, stamped && edit) + "\r\n";
+        }
+        return text;
+    };
+    for (bool shortens : {false, true}) {
+        SCOPED_TRACE(shortens ? "shortening" : "growing");
+        const std::string before = logWith(shortens), after = logWith(!shortens);
+        std::vector<LineEdit> edits;
+        for (std::int64_t i : edited) edits.push_back({i, lineOf(i, shortens), lineOf(i, !shortens)});
+        auto run = [&](SaveFixture& f, int dropFrom) {
+            writeFile(f.log(), before);
+            std::filesystem::remove(f.marker());
+            std::filesystem::remove(f.temp());
+            f.files.dropFrom = dropFrom;
+            f.files.realSync = false;
+            f.files.piece = 8192;
+            rewriteLines(f.files, f.folder.path(), "MixW2.log", edits, LineEnds::Kept);
+        };
+        SaveFixture dry;
+        std::vector<int> moments;  // from the first change to the log after the marker is written
+        bool marked = false;
+        dry.files.before = [&](Op op, const std::filesystem::path& p) {
+            if (!isChange(op)) return;
+            if (p == dry.marker()) marked = true;
+            if (marked && (p == dry.log() || !moments.empty())) moments.push_back(dry.files.changes);
+        };
+        run(dry, -1);
+        dry.files.before = nullptr;
+        ASSERT_EQ(readFile(dry.log()), after);
+        ASSERT_GT(moments.size(), 30u);  // the rewrite in pieces among them
+        for (int k : moments) {
+            SCOPED_TRACE("stopped before change " + std::to_string(k));
+            SaveFixture f;
+            run(f, k);
+            ScriptedFiles quiet;
+            const RecoveryResult r = finishPendingSave(quiet, f.folder.path());
+            EXPECT_NE(r.outcome, Recovery::Unfinished) << static_cast<int>(r.failure.what);
+            EXPECT_EQ(readFile(f.log()), after);
+            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        }
     }
 }
 

@@ -51,6 +51,31 @@ TEST(Crc32c, KnownValuesInAnyPieces) {
     }
 }
 
+// A sum of two pieces from the pieces' sums, as the read pass joins what it read once.
+TEST(Crc32c, JoinedFromThePiecesSums) {
+    std::string longer;
+    for (int i = 0; i < 40000; ++i) longer += static_cast<char>((i * 7 + i / 256) % 256);
+    for (std::size_t cut : {0, 1, 7, 8, 4096, 12289, 39999, 40000}) {
+        SCOPED_TRACE(cut);
+        Crc32c first, second;
+        first.update(std::string_view(longer).substr(0, cut));
+        second.update(std::string_view(longer).substr(cut));
+        EXPECT_EQ(Crc32c::joined(first.value(), second.value(), longer.size() - cut), 0xDF67AF12u);
+        first.append(second.value(), longer.size() - cut);
+        first.update("123456789");
+        Crc32c whole;
+        whole.update(longer + "123456789");
+        EXPECT_EQ(first.value(), whole.value());
+    }
+    // Lengths beyond what any test feeds: joining is associative, with the high bits of the
+    // lengths as with the low.
+    const std::uint32_t x = 0x12345678u, y = 0x9ABCDEF0u, z = 0x0F1E2D3Cu;
+    for (std::uint64_t l : {std::uint64_t{1} << 32, (std::uint64_t{1} << 40) + 12345, std::uint64_t{3}}) {
+        const std::uint64_t m = (std::uint64_t{1} << 33) + 7;
+        EXPECT_EQ(Crc32c::joined(Crc32c::joined(x, y, l), z, m), Crc32c::joined(x, Crc32c::joined(y, z, m), l + m));
+    }
+}
+
 // A growing save's record as this Pelmar writes it (version 4), or an earlier one's (2).
 SaveMarker sample(std::string name = "MixW2.log", int version = 4) {
     SaveMarker m;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,9 @@ public:
         next_ = kept.lineOf(upTo);
     }
 
-    // Line `line` begins at byte `at`; the lines before it were all given to ended(). Called
-    // for every line in order, so no division: the next entry's line is kept.
+    // Line `line` begins at byte `at`; the lines before it were all given to ended(), but for
+    // those before nextEntry() that end in CR LF. Called in order, so no division: the next
+    // entry's line is kept.
     void begins(std::int64_t line, std::uint64_t at) {
         if (line != next_ || !clean_) return;
         index_.starts.push_back(at);
@@ -50,6 +52,9 @@ public:
     }
     // The line just begun ends in CR LF, or otherwise (a CR alone, or no ending at all).
     void ended(bool crLf) { clean_ = clean_ && crLf; }
+    // The next line that begins() must be told of; the lines before it that end in CR LF
+    // may go by untold. The largest line number when none is wanted.
+    std::int64_t nextEntry() const { return clean_ ? next_ : std::numeric_limits<std::int64_t>::max(); }
 
     LineIndex take() { return std::move(index_); }
 

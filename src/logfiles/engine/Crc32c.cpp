@@ -21,6 +21,35 @@ const CrcTables& tables() {
     return t;
 }
 
+// Polynomials over GF(2) modulo the CRC's, in its reflected form: the highest bit is x^0.
+std::uint32_t timesModP(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t product = 0;
+    for (std::uint32_t m = 1u << 31; m != 0; m >>= 1) {
+        if (a & m) product ^= b;
+        b = (b & 1) ? (b >> 1) ^ kPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(8 n): what feeding n zero bytes multiplies the register by.
+std::uint32_t zeroBytesModP(std::uint64_t n) {
+    static const std::array<std::uint32_t, 64> squares = [] {
+        // squares[k] = x^(2^(k + 3)), from x^8.
+        std::array<std::uint32_t, 64> s{};
+        std::uint32_t p = 1u << 23;  // x^8
+        for (std::uint32_t& v : s) {
+            v = p;
+            p = timesModP(p, p);
+        }
+        return s;
+    }();
+    std::uint32_t p = 1u << 31;  // x^0
+    for (std::size_t k = 0; n != 0; n >>= 1, ++k) {
+        if (n & 1) p = timesModP(squares[k], p);
+    }
+    return p;
+}
+
 #ifdef PELMAR_CRC32C_HARDWARE
 
 // The instruction takes three cycles and starts one each cycle: three streams over the thirds
@@ -106,6 +135,13 @@ Crc32c::Kernel Crc32c::fastest() {
     static const Kernel kernel = kernels().back();
     return kernel;
 }
+
+std::uint32_t Crc32c::joined(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+    // The inversions at either end cancel, as the CRC of a concatenation is linear in both.
+    return timesModP(zeroBytesModP(secondLength), first) ^ second;
+}
+
+void Crc32c::append(std::uint32_t next, std::uint64_t length) { state_ = ~joined(value(), next, length); }
 
 void Crc32c::update(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

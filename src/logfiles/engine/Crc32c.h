@@ -22,7 +22,13 @@ public:
     explicit Crc32c(Kernel kernel) : kernel_(kernel) {}
 
     void update(std::string_view bytes);
+    // As if `length` more bytes were fed whose CRC-32C is `next`: a piece that another sum has
+    // read already is not read again.
+    void append(std::uint32_t next, std::uint64_t length);
     std::uint32_t value() const { return ~state_; }
+
+    // The CRC-32C of the bytes of `first` followed by `secondLength` bytes of CRC `second`.
+    static std::uint32_t joined(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);
 
 private:
     std::uint32_t state_ = 0xFFFFFFFFu;

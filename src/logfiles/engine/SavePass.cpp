@@ -1,7 +1,14 @@
 #include "logfiles/engine/SavePass.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "logfiles/engine/OpenAnew.h"
 #include "logfiles/engine/RewriteCheck.h"
@@ -9,6 +16,44 @@
 namespace pelmar::saving {
 
 namespace {
+
+constexpr std::int64_t kNoLine = std::numeric_limits<std::int64_t>::max();
+
+// Runs of unchanged text at least this long are summed once for the old text and the new:
+// below it, summing twice costs less than joining.
+constexpr std::size_t kSummedOnce = 64 * 1024;
+
+// From buf[from, end): goes past up to `most` lines that each end in CR LF, and returns
+// where the first line it leaves begins, with how many it passed in `passed`. A line that
+// ends otherwise, or whose end lies beyond `end`, is left for the line by line reading.
+std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, std::int64_t most,
+                          std::int64_t& passed) {
+    std::size_t lineStart = from;
+    auto crAt = [&](std::size_t cr) {
+        if (cr + 1 >= end || buf[cr + 1] != '\n') return false;
+        lineStart = cr + 2;
+        return ++passed < most;
+    };
+    std::size_t at = from;
+#if defined(__SSE2__)
+    // Sixty-four bytes a step, their CRs as the bits of one mask.
+    const __m128i cr = _mm_set1_epi8('\r');
+    auto crs = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i)), cr))));
+    };
+    for (; at + 64 <= end; at += 64) {
+        std::uint64_t mask = crs(at) | crs(at + 16) << 16 | crs(at + 32) << 32 | crs(at + 48) << 48;
+        for (; mask != 0; mask &= mask - 1) {
+            if (!crAt(at + static_cast<std::size_t>(std::countr_zero(mask)))) return lineStart;
+        }
+    }
+#endif
+    for (; at < end; ++at) {
+        if (buf[at] == '\r' && !crAt(at)) return lineStart;
+    }
+    return lineStart;
+}
 
 // "temp.dat" as a save writes it: created when the first change is seen, written through a
 // large buffer, its checksum taken on the way. The last save's temp.dat is written over, not
@@ -25,14 +70,13 @@ public:
     }
     bool opened() const { return out_ != nullptr; }
     bool add(std::string_view bytes) {
-        if (!ok_) return false;
-        if (used_ + bytes.size() > buffer_.size()) {
-            if (!flush()) return false;
-            if (bytes.size() >= buffer_.size()) return put(bytes);
-        }
-        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
-        return true;
+        crc_.update(bytes);
+        return store(bytes);
+    }
+    // Bytes whose CRC the caller has taken already.
+    bool add(std::string_view bytes, std::uint32_t crc) {
+        crc_.append(crc, bytes.size());
+        return store(bytes);
     }
     // The new text is whole; the edits go behind it, with a checksum of their own.
     bool finish(std::string_view edits) {
@@ -53,13 +97,26 @@ public:
     std::uint32_t editCrc() const { return editCrc_.value(); }
 
 private:
+    // Pieces this long go to the file as they are: copying them would cost more than the call.
+    static constexpr std::size_t kWrittenAsTheyAre = 64 * 1024;
+
+    bool store(std::string_view bytes) {
+        if (!ok_) return false;
+        if (used_ + bytes.size() > buffer_.size() || bytes.size() >= kWrittenAsTheyAre) {
+            if (!flush()) return false;
+            if (bytes.size() >= kWrittenAsTheyAre) return put(bytes);
+        }
+        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return true;
+    }
     bool flush() {
+        if (used_ == 0) return ok_;
         bool ok = put(std::string_view(buffer_.data(), used_));
         used_ = 0;
         return ok;
     }
     bool put(std::string_view bytes) {
-        crc_.update(bytes);
         size_ += bytes.size();
         ok_ = ok_ && out_->write(bytes.data(), bytes.size());
         return ok_;
@@ -96,8 +153,8 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
     std::size_t end = 0;             // bytes in buf
     std::uint64_t base = pass.from;  // where buf[0] lies in the file
     bool eof = false;
-    Crc32c oldCrc;
-    std::size_t crcDone = 0;   // buf[0, crcDone) is in oldCrc
+    Crc32c beforeF;            // of the text read before F
+    std::size_t crcDone = 0;   // before F: buf[0, crcDone) is in beforeF
     std::size_t runStart = 0;  // once writing: buf[runStart, ...) is not yet in temp.dat
     std::size_t t = 0;
     std::int64_t lineno = index ? index->lineOf(entry) : 1;
@@ -106,10 +163,22 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
     EditScript script;
     std::string newLine;
     auto readOld = [&](std::size_t to) {
-        const std::string_view bytes(buf.data() + crcDone, to - crcDone);
-        oldCrc.update(bytes);
-        if (text.opened()) changedCrc.update(bytes);
+        if (!text.opened()) beforeF.update(std::string_view(buf.data() + crcDone, to - crcDone));
         crcDone = to;
+    };
+    // The unchanged bytes up to `to` go into temp.dat; they are the old text's too, so a long
+    // run is summed once for both.
+    auto addRun = [&](std::size_t to) {
+        const std::string_view run(buf.data() + runStart, to - runStart);
+        runStart = to;
+        if (run.size() < kSummedOnce) {
+            changedCrc.update(run);
+            return text.add(run);
+        }
+        Crc32c once;
+        once.update(run);
+        changedCrc.append(once.value(), run.size());
+        return text.add(run, once.value());
     };
 
     // Line lineno is buf[ls, le), its line end up to next.
@@ -138,7 +207,8 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
         }
         const std::string_view ending =
             ends == LineEnds::Kept ? std::string_view(buf.data() + le, next - le) : std::string_view("\r\n");
-        bool ok = text.add(std::string_view(buf.data() + runStart, ls - runStart));
+        bool ok = addRun(ls);
+        changedCrc.update(std::string_view(buf.data() + ls, next - ls));
         const std::uint64_t at = text.size();
         newLine.assign(edited ? std::string_view(edit->becomes) : old);
         newLine += ending;
@@ -153,6 +223,14 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
     std::size_t ls = 0;  // where the current line begins in buf
     for (;;) {
         for (;;) {
+            // Most lines end in CR LF and ask nothing of the pass but to be counted: up to the
+            // next edit's line or index entry they go by in bulk.
+            const std::int64_t quiet = std::min(t < edits.size() ? edits[t].line : kNoLine, lines.nextEntry());
+            if (quiet > lineno) {
+                std::int64_t passed = 0;
+                ls = passCrLfLines(buf.data(), ls, end, quiet - lineno, passed);
+                lineno += passed;
+            }
             const void* found = std::memchr(buf.data() + ls, '\r', end - ls);
             if (!found) break;
             const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - buf.data());
@@ -168,7 +246,7 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
         }
         // Hand on what lies before the current line, and keep the line for the next block.
         readOld(ls);
-        if (text.opened() && !text.add(std::string_view(buf.data() + runStart, ls - runStart))) {
+        if (text.opened() && !addRun(ls)) {
             stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
             return pass;
         }
@@ -198,13 +276,13 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
         stop(lineChanged(p, edits[t].line));
         return pass;
     }
-    if (text.opened() &&
-        (!text.add(std::string_view(buf.data() + runStart, end - runStart)) || !text.finish(script.bytes()))) {
+    if (text.opened() && (!addRun(end) || !text.finish(script.bytes()))) {
         stop(failure(SaveProblem::CannotWriteFile, p.temp, text.error()));
         return pass;
     }
     pass.read = true;
-    pass.readCrc = oldCrc.value();
+    pass.readCrc = text.opened() ? Crc32c::joined(beforeF.value(), changedCrc.value(), s0 - pass.marker.firstChange)
+                                 : beforeF.value();
     pass.index = lines.take();
     if (s0 > 0 && last[1] == '\r') pass.ending = Ending::Cr;
     if (s0 >= 2 && last[0] == '\r' && last[1] == '\n') pass.ending = Ending::CrLf;
