@@ -169,7 +169,7 @@ bool readEdits(InputFile& rawTemp, const SaveMarker& m, std::string& edits) {
 PageComparison comparePages(InputFile& log, std::uint64_t from, std::uint64_t to, std::uint64_t split,
                             const ByteSource& old, const ByteSource& now) {
     PageComparison r;
-    std::vector<char> here(kBlock), was(kBlock), will(kBlock);
+    Block here, was, will;
     if (from < to && !log.seek(from)) return r;
     int torn = 0;
     for (std::uint64_t at = from; at < to;) {

@@ -55,6 +55,42 @@ bool handlesDisagree(const LogHandles& h) {
     return differentFiles(r, h.write->status()) || differentFiles(r, h.append->status());
 }
 
+// --- blocks
+
+namespace {
+
+// A read pass, a rewrite and the check of a rewrite hold at most a few blocks at once.
+constexpr std::size_t kKeptBlocks = 4;
+
+std::vector<std::vector<char>>& keptBlocks() {
+    thread_local std::vector<std::vector<char>> kept = [] {
+        std::vector<std::vector<char>> v;
+        v.reserve(kKeptBlocks);  // giving a block back allocates nothing
+        return v;
+    }();
+    return kept;
+}
+
+}  // namespace
+
+Block::Block() {
+    auto& kept = keptBlocks();
+    if (!kept.empty()) {
+        bytes_ = std::move(kept.back());
+        kept.pop_back();
+    }
+    // A block grown for one long line goes back to its size.
+    if (bytes_.size() != kBlock) {
+        bytes_.resize(kBlock);
+        bytes_.shrink_to_fit();
+    }
+}
+
+Block::~Block() {
+    auto& kept = keptBlocks();
+    if (kept.size() < kKeptBlocks) kept.push_back(std::move(bytes_));
+}
+
 // --- ranges of a file
 
 bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string* reason,
@@ -64,7 +100,7 @@ bool readRange(InputFile& in, std::uint64_t from, std::uint64_t to, std::string*
         if (reason) *reason = in.error();
         return false;
     }
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, to - from)));
+    Block buffer;
     for (std::uint64_t left = to - from; left > 0;) {
         long long n = in.read(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left)));
         if (n <= 0) {

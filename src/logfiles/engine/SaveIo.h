@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logfiles/engine/Crc32c.h"
 #include "logfiles/engine/SaveEngine.h"
@@ -24,6 +25,24 @@ namespace pelmar::saving {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kBlock = 1 << 20;
+
+// At least kBlock bytes for a save's reads and writes. The last few given back on a thread
+// are kept for its next: a fresh block comes from the system page by page, which on some
+// machines costs more than all the copying it serves. Its bytes are what the last user left.
+class Block {
+public:
+    Block();
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    std::vector<char>& bytes() { return bytes_; }
+    char* data() { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+
+private:
+    std::vector<char> bytes_;
+};
 // How long a save, or a start, waits for another window's save to end; and how long a
 // shortening save goes on carrying the lines of a host that appends all the time.
 constexpr auto kLockWait = std::chrono::milliseconds(5000);

@@ -65,7 +65,6 @@ public:
 
     bool open(std::string* reason) {
         out_ = openAnew(files_, p_.log, p_.temp, reason, WriteMode::Over);
-        buffer_.resize(kBlock);
         return out_ != nullptr;
     }
     bool opened() const { return out_ != nullptr; }
@@ -125,7 +124,7 @@ private:
     Files& files_;
     const SavePaths& p_;
     std::unique_ptr<OutputFile> out_;
-    std::vector<char> buffer_;
+    Block buffer_;
     std::size_t used_ = 0;
     std::uint64_t size_ = 0;
     Crc32c crc_;
@@ -149,7 +148,8 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
         return false;
     };
 
-    std::vector<char> buf(kBlock);
+    Block block;
+    std::vector<char>& buf = block.bytes();
     std::size_t end = 0;             // bytes in buf
     std::uint64_t base = pass.from;  // where buf[0] lies in the file
     bool eof = false;
