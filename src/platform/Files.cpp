@@ -424,8 +424,12 @@ LockAttempt tryLock(const fs::path& path, const OpenRules& rules, std::string* r
     }
     // Cut to the id's length rather than emptied: the file keeps its block, which the file
     // system would otherwise free and take again at every save.
+    // A file that names this process already, as after its last save, is left as it is.
     const std::string id = std::to_string(::getpid());
-    if (::ftruncate(fd, static_cast<off_t>(id.size())) == 0 && ::pwrite(fd, id.data(), id.size(), 0) < 0) {
+    char held[24];
+    const ssize_t n = ::pread(fd, held, sizeof held, 0);
+    const bool named = n == static_cast<ssize_t>(id.size()) && std::string_view(held, id.size()) == id;
+    if (!named && ::ftruncate(fd, static_cast<off_t>(id.size())) == 0 && ::pwrite(fd, id.data(), id.size(), 0) < 0) {
         // The id only names the holder in another window's message.
     }
     attempt.lock = std::make_unique<NativeLock>(fd);

@@ -249,11 +249,15 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
         std::uint64_t from, to;
         Crc32c written;
     };
+    // With no host bytes carried, what goes over [F, end) is the new text, whose sum the
+    // marker holds: the read back is held against that, and nothing is summed on the way.
+    const bool newTextAlone = end == m.s1();
     // Step 9: what lies beyond S0 goes first: it takes the zeros out of the log at once, since
     // another program that copies the log meanwhile would take them along. Then [F, S0).
     Part parts[] = {{m.s0(), end, {}}, {m.f(), m.s0(), {}}};
     for (Part& part : parts) {
-        if (auto why = tempOverLog(p, temp, part.from - m.f(), part.to - m.f(), *h.write, part.from, &part.written)) {
+        if (auto why = tempOverLog(p, temp, part.from - m.f(), part.to - m.f(), *h.write, part.from,
+                                   newTextAlone ? nullptr : &part.written)) {
             return pending(*why);
         }
     }
@@ -265,10 +269,15 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
     if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p);
     if (writtenTo.exists && writtenTo.size < end) return disturbed(p, LogChange::CutShort);
     std::string reason;
-    for (const Part& part : parts) {
-        auto back = crcOfRange(*h.read, part.from, part.to, &reason);
-        if (!back || *back != part.written.value())
-            return disturbed(p, back ? LogChange::Rewritten : LogChange::CutShort);
+    if (newTextAlone) {
+        auto back = crcOfRange(*h.read, m.f(), end, &reason);
+        if (!back || *back != m.tempCrc) return disturbed(p, back ? LogChange::Rewritten : LogChange::CutShort);
+    } else {
+        for (const Part& part : parts) {
+            auto back = crcOfRange(*h.read, part.from, part.to, &reason);
+            if (!back || *back != part.written.value())
+                return disturbed(p, back ? LogChange::Rewritten : LogChange::CutShort);
+        }
     }
     return done(files, p);
 }

@@ -26,8 +26,7 @@ constexpr std::size_t kSummedOnce = 64 * 1024;
 // From buf[from, end): goes past up to `most` lines that each end in CR LF, and returns
 // where the first line it leaves begins, with how many it passed in `passed`. A line that
 // ends otherwise, or whose end lies beyond `end`, is left for the line by line reading.
-std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, std::int64_t most,
-                          std::int64_t& passed) {
+std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, std::int64_t most, std::int64_t& passed) {
     std::size_t lineStart = from;
     auto crAt = [&](std::size_t cr) {
         if (cr + 1 >= end || buf[cr + 1] != '\n') return false;
@@ -39,8 +38,8 @@ std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, st
     // Sixty-four bytes a step, their CRs as the bits of one mask.
     const __m128i cr = _mm_set1_epi8('\r');
     auto crs = [&](std::size_t i) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i)), cr))));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + i)), cr))));
     };
     for (; at + 64 <= end; at += 64) {
         std::uint64_t mask = crs(at) | crs(at + 16) << 16 | crs(at + 32) << 32 | crs(at + 48) << 48;
