@@ -43,6 +43,7 @@ public:
 private:
     std::vector<char> bytes_;
 };
+
 // How long a save, or a start, waits for another window's save to end; and how long a
 // shortening save goes on carrying the lines of a host that appends all the time.
 constexpr auto kLockWait = std::chrono::milliseconds(5000);
