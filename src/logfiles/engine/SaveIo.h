@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t kBlock = 1 << 20;
 
 // At least kBlock bytes for a save's reads and writes. The last few given back on a thread
-// are kept for its next: a fresh block comes from the system page by page, which on some
-// machines costs more than all the copying it serves. Its bytes are what the last user left.
+// are kept for its next: a fresh block is zeroed first, and where the heap has no free one
+// it comes from the system page by page, which on some machines costs more than all the
+// copying it serves. Its bytes are what the last user left.
 class Block {
 public:
     Block();
