@@ -55,9 +55,10 @@ std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, st
 }
 
 // "temp.dat" as a save writes it: created when the first change is seen, its small pieces
-// gathered in a block and its long ones written as they are, its checksum taken on the way. The last save's temp.dat is written over, not
-// emptied: no marker names it now, and its blocks are then reused instead of freed and taken
-// again, which on ext4 makes the flush about half as long.
+// gathered in a block and its long ones written as they are, its checksum taken on the way.
+// The last save's temp.dat is written over, not emptied: no marker names it now, and its
+// blocks are then reused instead of freed and taken again, which on ext4 makes the flush
+// about half as long.
 class NewText {
 public:
     NewText(Files& files, const SavePaths& p) : files_(files), p_(p) {}
