@@ -26,6 +26,7 @@
 #include "FuzzSupport.h"
 #include "core/MainControls.h"
 #include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/SaveMarker.h"
 #include "platform/Files.h"
 #include "testing/LineIndexOf.h"
 
@@ -157,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected += line + "\r\n";
     }
     check(after == expected);
-    // temp.dat begins with the new text from the start of the first line that changed, and is
+    // temp.dat holds, behind the marker's room, the new text from the start of the first line that changed, and is
     // not written when none did.
     if (expected == log) {
         check(!fs::exists(folder / "temp.dat"));
@@ -168,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t crlf = differs < 2 ? std::string::npos : expected.rfind("\r\n", differs - 2);
         const std::size_t firstChange = crlf == std::string::npos ? 0 : crlf + 2;
         // Followed by the edits that make the old text of it again.
-        check(readBytes(folder / "temp.dat").substr(0, expected.size() - firstChange) == expected.substr(firstChange));
+        const std::string temp = readBytes(folder / "temp.dat");
+        check(temp.size() > kMarkerRoom &&
+              temp.substr(kMarkerRoom, expected.size() - firstChange) == expected.substr(firstChange));
     }
 
     // The same from the other side: as many lines, each the old one but for the stamps.

@@ -97,7 +97,7 @@ TEST(FinishInterruptedSave, FinishesOrReports) {
         if (c.finished) {
             EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
             EXPECT_EQ(readFile(f.log()), c.logAfter);
-            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_FALSE(f.marked());
         } else {
             ASSERT_EQ(f.messages.shown.size(), 1u);
             EXPECT_EQ(f.messages.shown[0].title, "System Error Information");
@@ -120,7 +120,7 @@ TEST(FinishInterruptedSave, MissingFilesAreReported) {
         finishInterruptedSave(f.ctx);
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.path(missing))), std::string::npos);
-        EXPECT_TRUE(std::filesystem::exists(f.marker()));
+        EXPECT_TRUE(f.marked());
     }
 }
 
@@ -175,7 +175,7 @@ TEST(FinishInterruptedSave, SaveWaitsForAPendingSave) {
         Save_QSL_Marks(f.ctx);
         EXPECT_TRUE(f.messages.shown.empty());
         EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;;;", "B;Q2;d;a;" + kStamp + ";;", "C;Q3;d;a;;" + kStamp + ";"}));
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
     }
 }
 
@@ -279,7 +279,7 @@ TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
             EXPECT_EQ(readFile(f.marker()), marker);
         } else {
             EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
-            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_FALSE(f.marked());
             EXPECT_NE(readFile(f.log()).find(shown.substr(0, shown.find(';', 5) + 1)), std::string::npos);
             EXPECT_NE(readFile(f.log()), c.left);
         }
@@ -302,14 +302,14 @@ TEST(FinishInterruptedSave, HostLineThatLooksLikeTheRewriteIsCarried) {
         finishInterruptedSave(f.ctx);
         EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
         EXPECT_EQ(readFile(f.log()), kNew + lookalike + later);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
     }
 }
 
-// The order of the writes and flushes that a power cut relies on. A save: temp.dat flushed,
-// then the marker written and flushed and the folder flushed, then the log written, flushed,
-// and only then the marker removed. The finishing at the next start: the log written and
-// flushed before the marker goes.
+// The order of the writes and flushes that a power cut relies on. A save: the text and the
+// marker at temp.dat's head written, temp.dat flushed, and the folder that it was created in,
+// then the log written, flushed, and only then the marker written over. The finishing at the
+// next start: the log written and flushed before the marker goes.
 TEST(SaveOrder, WritesAndFlushesInTheOrderACrashNeeds) {
     for (bool finishing : {false, true}) {
         SCOPED_TRACE(finishing ? "finishing" : "save");
@@ -349,17 +349,22 @@ TEST(SaveOrder, WritesAndFlushesInTheOrderACrashNeeds) {
             }
             return steps.size();
         };
-        const std::size_t removed = first(Op::Remove, f.marker());
         const std::size_t logWritten = last(Op::Write, f.log());
         ASSERT_LT(logWritten, steps.size());
+        const std::size_t removed = finishing ? first(Op::Remove, f.marker()) : first(Op::Write, f.temp(), logWritten);
         EXPECT_LT(first(Op::Sync, f.log(), logWritten), removed) << "the log not flushed before the marker goes";
         EXPECT_LT(removed, steps.size());
         if (finishing) continue;
-        const std::size_t markerWritten = last(Op::Write, f.marker());
-        EXPECT_LT(last(Op::Sync, f.temp()), first(Op::Write, f.marker())) << "temp.dat not flushed before the marker";
-        const std::size_t markerFlushed = first(Op::Sync, f.marker(), markerWritten);
-        const std::size_t folderFlushed = first(Op::SyncFolder, f.folder.path(), markerFlushed);
-        EXPECT_LT(folderFlushed, first(Op::Write, f.log())) << "the folder not flushed between marker and log";
+        EXPECT_TRUE(testing::markerAtHead(f.temp()).empty());
+        const std::size_t logFirst = first(Op::Write, f.log());
+        std::size_t marked = steps.size();  // the last write to temp.dat before the log's first
+        for (std::size_t i = 0; i < logFirst; ++i) {
+            if (steps[i].op == Op::Write && steps[i].path == f.temp()) marked = i;
+        }
+        ASSERT_LT(marked, logFirst);
+        EXPECT_LT(first(Op::Sync, f.temp(), marked), logFirst) << "temp.dat not flushed before the log is written";
+        EXPECT_LT(first(Op::SyncFolder, f.folder.path(), marked), logFirst)
+            << "the folder of a new temp.dat not flushed before the log is written";
     }
 }
 
@@ -549,7 +554,7 @@ TEST(InterruptedSave, KilledAtAnyMomentLeavesTheOldOrTheNewLog) {
         EXPECT_TRUE(shown.empty()) << shown[0].text;
         std::string now = readFile(f.log());
         ASSERT_TRUE(now == scene.log || now == saved);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         if (now == scene.log) {
             EXPECT_EQ(newSeen, 0) << "old again after new";
             ++oldSeen;
@@ -583,22 +588,20 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
     SaveFixture f;
 
     // Find a kill that leaves the log half rewritten, and keep what it left.
-    std::string log, temp, marker;
+    std::string log, temp;  // temp.dat holds the marker at its head
     for (int k = moments - 1; k >= 0 && log.empty(); k -= 3) {
         scene.reset(f);
         killedBeforeChange("save", k, f);
         std::string left = readFile(f.log());
-        if (left != scene.log && left != saved && std::filesystem::exists(f.marker())) {
+        if (left != scene.log && left != saved && f.marked()) {
             log = left;
             temp = readFile(f.temp());
-            marker = readFile(f.marker());
         }
     }
     ASSERT_FALSE(log.empty());
     auto restore = [&] {
         f.writeLog(log);
         writeFile(f.temp(), temp);
-        writeFile(f.marker(), marker);
     };
     restore();
     int finishMoments = 0;
@@ -615,7 +618,7 @@ TEST(InterruptedSave, KilledWhileFinishingStillEndsNew) {
         auto shown = restart(f);
         EXPECT_TRUE(shown.empty()) << shown[0].text;
         EXPECT_EQ(readFile(f.log()), saved);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
     }
 }
 
@@ -678,7 +681,7 @@ TEST(InterruptedSave, HostAtWorkBeforeTheRestart) {
             scene.reset(f);
             killedBeforeChange("save", k, f, sceneNo);
             SaveMarker m;
-            const bool pending = parseMarker(readFile(f.marker()), m) == MarkerState::Complete;
+            const bool pending = parseMarker(f.markerText(), m) == MarkerState::Complete;
             const std::string host = a.host(scene.logIn(f));
             const std::string left = readFile(scene.logIn(f));
 
@@ -687,7 +690,7 @@ TEST(InterruptedSave, HostAtWorkBeforeTheRestart) {
             if (a.cuts) {
                 EXPECT_EQ(now, left);
                 EXPECT_EQ(shown.size(), pending ? 1u : 0u);
-                EXPECT_EQ(std::filesystem::exists(f.marker()), pending);
+                EXPECT_EQ(f.marked(), pending);
                 // The next save, on the log as the host began it, is not kept waiting.
                 f.messages.shown.clear();
                 f.ctx.state.logname = scene.name;
@@ -695,11 +698,11 @@ TEST(InterruptedSave, HostAtWorkBeforeTheRestart) {
                 Save_QSL_Marks(f.ctx);
                 EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
                 EXPECT_EQ(readFile(scene.logIn(f)), "DL0AA;K99;200503141400;;20050314;;7074000;;;SSB;\r\n");
-                EXPECT_FALSE(std::filesystem::exists(f.marker()));
+                EXPECT_FALSE(f.marked());
                 continue;
             }
             EXPECT_TRUE(shown.empty()) << shown[0].text;
-            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_FALSE(f.marked());
             ASSERT_TRUE(now == scene.log + host || now == saved + host) << now;
             if (now == scene.log + host) {
                 EXPECT_EQ(newSeen, 0) << "old again after new";
@@ -789,7 +792,7 @@ TEST(InterruptedSave, OddLogNamesAreFinished) {
             EXPECT_TRUE(shown.empty()) << shown[0].text;
             const std::string now = readFile(scene.logIn(f));
             EXPECT_TRUE(now == scene.log || now == saved);
-            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_FALSE(f.marked());
             newSeen += now == saved;
         }
         EXPECT_GT(newSeen, 0);
@@ -812,7 +815,8 @@ TEST(InterruptedSave, TempOfALongerSaveIsWrittenOver) {
     Save_QSL_Marks(plain.ctx);
     Save_QSL_Marks(over.ctx);
     ASSERT_EQ(readFile(over.log()), saved);
-    EXPECT_EQ(readFile(over.temp()), readFile(plain.temp()));
+    EXPECT_EQ(testing::tempText(over.temp()), testing::tempText(plain.temp()));
+    EXPECT_FALSE(over.marked());
 
     SaveFixture f;
     int newSeen = 0;
@@ -824,7 +828,7 @@ TEST(InterruptedSave, TempOfALongerSaveIsWrittenOver) {
         EXPECT_TRUE(shown.empty()) << shown[0].text;
         const std::string now = readFile(f.log());
         EXPECT_TRUE(now == scene.log || now == saved);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         newSeen += now == saved;
     }
     EXPECT_GT(newSeen, 0);
@@ -862,10 +866,12 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
     scene.setUp(dry);
     Save_QSL_Marks(dry.ctx);
     const std::string saved = readFile(dry.log());
-    const std::size_t size = saved.size();
+    // The largest file the save writes: temp.dat, with the marker's room, or the new log.
+    const std::size_t size = std::max(saved.size(), readFile(dry.temp()).size());
 
     SaveFixture f;
-    std::vector<std::size_t> limits = {0, 1, 15, 16, 17, size - 1, size, size + 1, size + 4096};
+    std::vector<std::size_t> limits = {
+        0, 1, 15, 16, 17, saved.size() - 1, saved.size(), saved.size() + 1, size - 1, size, size + 1, size + 4096};
     for (std::size_t i = 1; i < 24; ++i) limits.push_back(size * i / 24);
     for (std::size_t limit : limits) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
@@ -880,7 +886,7 @@ TEST(InterruptedSave, WriteLimitLeavesTheOldOrTheNewLog) {
             EXPECT_EQ(end.exitCode, 0);
             EXPECT_EQ(readFile(f.log()), saved);
         }
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         std::string left = readFile(f.log());
         EXPECT_TRUE(restart(f).empty());
         EXPECT_EQ(readFile(f.log()), left);
@@ -918,11 +924,11 @@ TEST(InterruptedSave, LongUnchangedRunsFinishedFromTheirSums) {
             rewriteLines(f.files, f.folder.path(), "MixW2.log", edits, LineEnds::Kept);
         };
         SaveFixture dry;
-        std::vector<int> moments;  // from the first change to the log after the marker is written
+        std::vector<int> moments;  // from the first change to the log after the marker is flushed
         bool marked = false;
         dry.files.before = [&](Op op, const std::filesystem::path& p) {
             if (!isChange(op)) return;
-            if (p == dry.marker()) marked = true;
+            if (op == Op::Sync && p == dry.temp()) marked = true;
             if (marked && (p == dry.log() || !moments.empty())) moments.push_back(dry.files.changes);
         };
         run(dry, -1);
@@ -937,7 +943,7 @@ TEST(InterruptedSave, LongUnchangedRunsFinishedFromTheirSums) {
             const RecoveryResult r = finishPendingSave(quiet, f.folder.path());
             EXPECT_NE(r.outcome, Recovery::Unfinished) << static_cast<int>(r.failure.what);
             EXPECT_EQ(readFile(f.log()), after);
-            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_FALSE(f.marked());
         }
     }
 }

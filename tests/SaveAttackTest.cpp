@@ -138,7 +138,7 @@ TEST(SaveAttack, LogSwappedBetweenTheOpens) {
             EXPECT_EQ(r.failure.what, SaveProblem::CannotWriteLog);
             EXPECT_FALSE(std::filesystem::exists(f.log()));
         }
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "SaveFixture.h"
 #include "logfiles/engine/SaveEngine.h"
+#include "logfiles/engine/SaveIo.h"
 #include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
@@ -33,8 +34,13 @@ TEST(SaveEngine, ResultNamesTheOutcomeTheFileAndTheReason) {
              f.files.failWrite[f.temp()] = {4, ENOSPC};
          },
          SaveOutcome::Stopped, SaveProblem::CannotWriteFile, "temp.dat", ENOSPC},
-        {"markerUnwritableLeavesTheLog", [](SaveFixture& f) { f.files.failSync[f.marker()] = EIO; },
-         SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteFile, "temp.dat.pending", EIO},
+        {"markerUnflushedLeavesTheLog", [](SaveFixture& f) { f.files.failSync[f.temp()] = EIO; },
+         SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteFile, "temp.dat", EIO},
+        {"markerUnwritableLeavesTheLog",
+         [](SaveFixture& f) {
+             f.files.failWrite[f.temp()] = {saving::kHeadCleared + 100, EROFS};
+         },
+         SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteFile, "temp.dat", EROFS},
         {"logNotOpenedLeavesTheLog", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; },
          SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteLog, "MixW2.log", EACCES},
         {"growthFailureCutBackLeavesTheLog",
@@ -87,7 +93,7 @@ TEST(SaveEngine, SavesWithoutAWindow) {
     EXPECT_EQ(r.outcome, SaveOutcome::Saved);
     EXPECT_EQ(r.lineAfterLast, 3);
     EXPECT_EQ(readFile(f.log()), crlf({"A;Q1;d;a;20240102;20240102;", "B;Q2;d;a;;20240102;"}));
-    EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    EXPECT_FALSE(f.marked());
     EXPECT_EQ(finishPendingSave(f.files, f.folder.path()).outcome, Recovery::NothingPending);
 }
 

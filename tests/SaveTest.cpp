@@ -3,6 +3,7 @@
 #include "SaveFixture.h"
 #include "commands/StartUp.h"
 #include "logfiles/Save.h"
+#include "logfiles/engine/SaveIo.h"
 
 namespace pelmar {
 namespace {
@@ -30,7 +31,7 @@ void expectSavedAndCleared(SaveFixture& f) {
     EXPECT_EQ(f.ctx.win.inputfield.text, "");
     EXPECT_EQ(f.ctx.win.ListSel.count(), 0);
     EXPECT_EQ(f.ctx.win.qsodate[0].caption, "");
-    EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    EXPECT_FALSE(f.marked());
 }
 
 // The new text from line n on, 0 naming none.
@@ -241,7 +242,7 @@ TEST(SaveQslMarks, RefusesWhenATickedLineChanged) {
         EXPECT_EQ(f.ctx.state.rowcount, 2);
         EXPECT_EQ(f.ctx.win.qsodate[1].caption, "14.03.2005");
         EXPECT_EQ(f.ctx.win.inputfield.text, "Q");
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
     }
 }
 
@@ -263,9 +264,12 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
          },
          "temp.dat", ENOSPC},
         {"tempCannotBeFlushed", [](SaveFixture& f) { f.files.failSync[f.temp()] = EIO; }, "temp.dat", EIO},
-        {"markerCannotBeWritten", [](SaveFixture& f) { f.files.failOpenWrite[f.marker()] = EROFS; }, "temp.dat.pending",
-         EROFS},
-        {"markerCannotBeFlushed", [](SaveFixture& f) { f.files.failSync[f.marker()] = EIO; }, "temp.dat.pending", EIO},
+        {"markerCannotBeWritten",
+         [](SaveFixture& f) {
+             // Past the cleared head, the text and its edits: in the marker's first part.
+             f.files.failWrite[f.temp()] = {saving::kHeadCleared + 100, EROFS};
+         },
+         "temp.dat", EROFS},
         {"logCannotBeOpenedForWriting", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; }, "MixW2.log",
          EACCES},
         {"diskFullGrowingTheLog",
@@ -289,7 +293,7 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
         EXPECT_NE(m.text.find(displayPath(f.path(c.file))), std::string::npos) << m.text;
         EXPECT_NE(m.text.find(ScriptedFiles::reasonOf(c.error)), std::string::npos) << m.text;
         EXPECT_EQ(readFile(f.log()), log);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         // Nothing left to fill the disk, and a log that cannot be written costs no temp.dat.
         EXPECT_FALSE(std::filesystem::exists(f.temp()));
         if (c.file == "MixW2.log" && c.error == EACCES) {
@@ -321,7 +325,7 @@ TEST(SaveQslMarks, FailureAfterTheLogGrewIsFinishedFromTemp) {
         ASSERT_EQ(f.messages.shown.size(), 1u);
         EXPECT_NE(f.messages.shown[0].text.find(ScriptedFiles::reasonOf(EIO)), std::string::npos);
         EXPECT_NE(f.messages.shown[0].text.find(displayPath(f.temp())), std::string::npos);
-        EXPECT_TRUE(std::filesystem::exists(f.marker()));
+        EXPECT_TRUE(f.marked());
         EXPECT_TRUE(f.ctx.win.qslsflag[0].ticked);
 
         testing::Harness next;  // the next start, on the same folder
@@ -329,7 +333,7 @@ TEST(SaveQslMarks, FailureAfterTheLogGrewIsFinishedFromTemp) {
         finishInterruptedSave(later);
         EXPECT_TRUE(next.messages.shown.empty());
         EXPECT_EQ(readFile(f.log()), saved);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
     }
 }
 
@@ -375,8 +379,8 @@ TEST(SaveQslMarks, HostWritingDuringTheSave) {
         int written = 0;
         f.files.before = [&](Op op, const std::filesystem::path& p) {
             const bool now = c.when == When::BeforeTheLastLook
-                                 ? op == Op::OpenWrite && p == f.marker()
-                                 : (op == Op::OpenWrite && p == f.marker()) || (op == Op::Write && p == f.log());
+                                 ? op == Op::Sync && p == f.temp()
+                                 : (op == Op::Sync && p == f.temp()) || (op == Op::Write && p == f.log());
             if (!now || written >= c.writesByHost) return;
             ++written;
             auto mtime = std::filesystem::last_write_time(f.log());
@@ -398,7 +402,7 @@ TEST(SaveQslMarks, HostWritingDuringTheSave) {
         }
         if (c.name == std::string("rewritingEveryTimeGivesUp")) expected = readFile(f.log());
         EXPECT_EQ(readFile(f.log()), expected);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         EXPECT_EQ(f.files.opened[f.log()], c.logOpens);
         if (c.refused) {
             ASSERT_EQ(f.messages.shown.size(), 1u);
@@ -467,7 +471,7 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
         bool done = false;
         std::string expected = c.expected;
         f.files.before = [&](Op op, const std::filesystem::path& p) {
-            const bool now = (c.at == At::LastLook && op == Op::OpenWrite && p == f.marker()) ||
+            const bool now = (c.at == At::LastLook && op == Op::Sync && p == f.temp()) ||
                              (c.at == At::FirstWrite && op == Op::Write && p == f.log()) ||
                              (c.at == At::LogFlushed && op == Op::Sync && p == f.log());
             if (!now || done) return;
@@ -497,7 +501,7 @@ TEST(SaveQslMarks, AnotherProgramChangingTheLogMeanwhile) {
         Save_QSL_Marks(f.ctx);
         EXPECT_EQ(std::filesystem::exists(f.log()), !expected.empty());
         EXPECT_EQ(readFile(f.log()), expected);
-        EXPECT_EQ(std::filesystem::exists(f.marker()), c.markerStays);
+        EXPECT_EQ(f.marked(), c.markerStays);
         if (!c.message) {
             expectSavedAndCleared(f);
             continue;

@@ -28,7 +28,7 @@ TEST(ShorterSave, TakesStampsBackAndCutsTheEnd) {
     const SaveResult r = rewriteLines(f.files, f.folder.path(), "MixW2.log", kTakeBack, LineEnds::Kept);
     EXPECT_EQ(r.outcome, SaveOutcome::Saved) << static_cast<int>(r.failure.what);
     EXPECT_EQ(readFile(f.log()), kTakenBack);
-    EXPECT_FALSE(std::filesystem::exists(f.marker()));
+    EXPECT_FALSE(f.marked());
 }
 
 TEST(ShorterSave, HostAppendsAtEveryMoment) {
@@ -97,7 +97,7 @@ TEST(ShorterSave, HostThatSeeksThenWrites) {
         const SaveResult r = rewriteLines(f.files, f.folder.path(), "MixW2.log", kTakeBack, LineEnds::Kept);
         const std::string now = readFile(f.log());
         EXPECT_EQ(now.find('\0'), std::string::npos) << ::testing::PrintToString(now);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         if (c.undone) {
             EXPECT_EQ(r.outcome, SaveOutcome::Saved) << static_cast<int>(r.failure.what);
             EXPECT_EQ(now, kTakenBack + written);
@@ -153,7 +153,7 @@ TEST(ShorterSave, TakingBackStoppedAnywhereIsFinished) {
         EXPECT_NE(r.outcome, Recovery::Unfinished) << static_cast<int>(r.failure.what);
         const std::string now = readFile(f.log());
         EXPECT_EQ(now.find('\0'), std::string::npos) << ::testing::PrintToString(now);
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         const std::string host =
             now.substr(std::min(now.size(), now.starts_with(kStamped) ? kStamped.size() : kTakenBack.size()));
         EXPECT_TRUE(now == kStamped + host || now == kTakenBack + host) << ::testing::PrintToString(now);

@@ -93,7 +93,7 @@ TEST(Undo, TakesBackExactlyTheStamps) {
         if (c.allCrLf) {
             EXPECT_EQ(readFile(f.log()), c.log + c.host);
         }
-        EXPECT_FALSE(std::filesystem::exists(f.marker()));
+        EXPECT_FALSE(f.marked());
         EXPECT_FALSE(f.ctx.win.UndoLastSave.enabled);
     }
 }
@@ -662,7 +662,7 @@ TEST(Undo, KilledAtAnyMomentEndsSavedOrUndone) {
             EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
             const std::string now = readFile(f.log());
             ASSERT_TRUE(now == scene.saved + host || now == scene.undone + host);
-            EXPECT_FALSE(std::filesystem::exists(f.marker()));
+            EXPECT_FALSE(f.marked());
             if (now == scene.saved + host) {
                 EXPECT_EQ(undoneSeen, 0) << "saved again after undone";
                 ++savedSeen;

@@ -141,8 +141,14 @@ std::string zerosLeftText(const std::string& logPath, std::uint64_t zeros, std::
 
 std::string unfinishedSaveText(const std::string& problem, const std::string& tempPath, const std::string& markerPath) {
     std::string text = "A save that was cut short could not be finished.\n" + problem + "\n";
-    text += "The marker file still records the save, and " + tempPath +
-            " holds the text it was writing. Check the log file, then delete the marker file.\n";
+    if (markerPath == tempPath) {
+        text += "The marker at the start of " + tempPath +
+                " still records the save, and the file holds the text it was writing. Check the log file, then "
+                "delete that file.\n";
+    } else {
+        text += "The marker file still records the save, and " + tempPath +
+                " holds the text it was writing. Check the log file, then delete the marker file.\n";
+    }
     text += "Marker file: " + markerPath;
     return text;
 }

@@ -13,6 +13,7 @@
 #include "core/Names.h"
 #include "logfiles/Undo.h"
 #include "logfiles/engine/OpenAnew.h"
+#include "logfiles/engine/SaveEngine.h"
 #include "platform/LineReader.h"
 #include "platform/SortedCallsBuilder.h"
 #include "platform/Threads.h"
@@ -174,7 +175,7 @@ void Load_Calls_List(Context& ctx, std::int32_t mostLines) {
     }
 
     // The marker of a save that start-up could not finish still stands.
-    const bool savePending = ctx.files.status(ctx.appPath(kSaveMarkerFile)).exists;
+    const bool savePending = saveMarkerStands(ctx.files, ctx.appFolder);
     // Only the leading "\" separates: the rest is the log's own name, which may hold a
     // backslash where the file system allows one.
     const fs::path target = backupPath(ctx, s.backupname.substr(1));

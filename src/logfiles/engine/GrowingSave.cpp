@@ -29,14 +29,14 @@ Finished saveGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
         // The disk is full, most likely: take the zeros off again, and temp.dat with them.
         const SaveFailure full = failure(SaveProblem::CannotWriteLog, p.log, h.append->error());
         if (!takeBackZeros(h, m)) return {Finish::Disturbed, full, true};
-        removeSaveMarker(files, p, nullptr);
+        removeSaveMarker(files, p, m, nullptr);
         files.removeFile(p.temp, nullptr);
         return {Finish::TakenBack, full, false};
     }
     const std::optional<std::uint64_t> zerosEnd = whereZerosLanded(h, m);
     const std::uint64_t size = sizeNow(files, p, *h.read);
     std::string reason;
-    auto raw = files.openRead(p.temp, &reason);
+    auto raw = openTemp(files, p, m, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView temp(*raw, m);
     if (zerosEnd) return carryAndRewrite(files, p, m, h, temp, *zerosEnd, whileStill);
@@ -47,7 +47,7 @@ Finished saveGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
 Finished recoverGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
     const std::uint64_t size = sizeNow(files, p, *h.read);
     std::string reason;
-    auto raw = files.openRead(p.temp, &reason);
+    auto raw = openTemp(files, p, m, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView temp(*raw, m);
     if (m.hasEdits()) {
@@ -64,6 +64,7 @@ Finished recoverGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHand
             auto zeros = countZeros(*h.read, m.s0(), size, m.g(), nullptr);
             intact = oldTextThere(m, *h.read, size) && zeros && zeros->count == 0;
         }
+        if (!intact && doneBeforeNextText(m) && newTextThere(m, *h.read, size)) return done(files, p, m);
         return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), !intact);
     }
     if (m.hasHostBytes) {
@@ -204,7 +205,7 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
         // part records them, flushed: the new text and those bytes together replace [F, end).
         Crc32c crc;
         std::uint64_t count = 0;
-        if (auto why = logIntoTemp(files, p, *h.read, m.s0(), end, m.tempHostAt(), true, crc, count)) {
+        if (auto why = logIntoTemp(files, p, m, *h.read, m.s0(), end, m.tempHostAt(), true, crc, count)) {
             return unfinished(*why, true);
         }
         // Zero bytes in the host's lines would have been taken for the reservation's.
@@ -213,7 +214,7 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
             // And [S0, end) as it stands, so that the next start can tell it from what the
             // rewrite writes there.
             std::uint64_t tail = 0;
-            if (auto why = logIntoTemp(files, p, *h.read, m.s0(), end, m.tempHostAt() + count, false, crc, tail)) {
+            if (auto why = logIntoTemp(files, p, m, *h.read, m.s0(), end, m.tempHostAt() + count, false, crc, tail)) {
                 return unfinished(*why, true);
             }
         }
@@ -222,7 +223,7 @@ Finished carryAndRewrite(Files& files, const SavePaths& p, SaveMarker& m, LogHan
         m.hostCrc = crc.value();
         std::string reason;
         if (!addMarkerPart(files, p, m, formatHostBytes(count, m.hostCrc), &reason)) {
-            return unfinished(failure(SaveProblem::CannotWriteFile, p.marker, reason), true);
+            return unfinished(failure(SaveProblem::CannotWriteFile, markerPath(p, m), reason), true);
         }
     }
     // Step 9, first: a host that appends by seeking to the end and writing there may have
@@ -266,7 +267,7 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
     // Step 10: what was written is where it belongs, whole, and then the marker goes.
     const FileStatus atPath = files.status(p.log);
     const FileStatus writtenTo = h.write->status();
-    if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p);
+    if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p, m);
     if (writtenTo.exists && writtenTo.size < end) return disturbed(p, LogChange::CutShort);
     std::string reason;
     if (newTextAlone) {
@@ -279,7 +280,7 @@ Finished rewriteFromTemp(Files& files, const SavePaths& p, const SaveMarker& m, 
                 return disturbed(p, back ? LogChange::Rewritten : LogChange::CutShort);
         }
     }
-    return done(files, p);
+    return done(files, p, m);
 }
 
 }  // namespace

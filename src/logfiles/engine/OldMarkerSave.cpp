@@ -57,7 +57,7 @@ RecoveryResult finishOldSave(Files& files, const SavePaths& p, const SaveMarker&
             return unfinishedRecovery(failure(SaveProblem::CannotWriteLog, p.log, out->error()));
         }
     }
-    if (!removeSaveMarker(files, p, &reason)) {
+    if (!removeSaveMarker(files, p, m, &reason)) {
         return unfinishedRecovery(failure(SaveProblem::MarkerNotRemoved, p.marker, reason));
     }
     return {Recovery::Finished, {}, false};

@@ -26,6 +26,7 @@ SaveLock lockFolder(Files& files, const SavePaths& p);
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
                       LineEnds ends, const LineIndex* index, const WhileStill* still);
 RecoveryResult finishPendingLocked(Files& files, const fs::path& folder);
+RecoveryResult finishRecorded(Files& files, const fs::path& folder, SaveMarker& m);
 SaveResult result(SaveOutcome outcome, SaveFailure why, std::optional<std::int64_t> lineAfterLast = std::nullopt);
 void stampField(std::string& line, int k, std::string_view stamp);
 
@@ -81,10 +82,12 @@ SaveResult saveEdits(Files& files, const fs::path& folder, const std::string& lo
     return saveEdits(files, lockSaves(files, folder), folder, logname, edits, stamp, index);
 }
 
+bool saveMarkerStands(Files& files, const fs::path& folder) { return markerStands(files, pathsFor(folder, {})); }
+
 RecoveryResult finishPendingSave(Files& files, const fs::path& folder) {
     const SavePaths p = pathsFor(folder, {});
     // Nothing to wait for: a marker that appears now belongs to another window's save.
-    if (!files.status(p.marker).exists) return {};
+    if (!markerStands(files, p)) return {};
     SaveLock locked = lockFolder(files, p);
     if (!locked.held) {
         if (locked.failure.what == SaveProblem::SaveBusy) return {Recovery::Busy, locked.failure, false};
@@ -113,6 +116,9 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
         if (pendingSave.blocksSaves) return result(SaveOutcome::Blocked, pendingSave.failure);
         // The log holds nothing of that save; the start reported it already.
         files.removeFile(p.marker, nullptr);
+        SaveMarker atHead;
+        atHead.atTempHead = true;
+        removeSaveMarker(files, p, atHead, nullptr);
     }
     if (!edits.empty() && edits.front().line < 1)
         return result(SaveOutcome::Stopped, lineChanged(p, edits.front().line));
@@ -145,18 +151,19 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
         saved.index = std::move(pass.index);
         if (!pass.changes) return saved;
 
-        // Step 5: the marker, flushed, and the folder flushed.
+        // Step 5: the marker at temp.dat's head, flushed with the text.
         SaveMarker& m = pass.marker;
         std::string reason;
-        if (!writeSaveMarker(files, p, m, &reason)) {
-            files.removeFile(p.marker, nullptr);
+        if (!writeSaveMarker(files, p, m, *pass.temp, pass.tempCreated, &reason)) {
+            pass.temp.reset();
             files.removeFile(p.temp, nullptr);
-            return result(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteFile, p.marker, reason),
+            return result(SaveOutcome::LeftAsItWas, failure(SaveProblem::CannotWriteFile, p.temp, reason),
                           lineAfterLast);
         }
+        pass.temp.reset();
         // Step 6: look again; a change to what was read makes the save start again.
         if (LogChange change = changeSinceRead(files, p, *h.read, pass); change != LogChange::None) {
-            removeSaveMarker(files, p, nullptr);
+            removeSaveMarker(files, p, m, nullptr);
             lastChange = failure(SaveProblem::LogKeptChanging, p.log, change);
             continue;
         }
@@ -199,11 +206,21 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
 // Finishing, at the next start or before a save, with the lock held.
 RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     const SavePaths none = pathsFor(folder, {});
-    if (!files.status(none.marker).exists) return {};
-
     std::string reason;
     std::string text;
-    {
+    bool atHead = false;
+    if (!files.status(none.marker).exists) {
+        // This Pelmar's saves keep it at temp.dat's head.
+        std::optional<std::string> head = markerAtHead(files, none, &reason);
+        if (!head) {
+            RecoveryResult unreadable = unfinishedRecovery(failure(SaveProblem::MarkerUnreadable, none.temp, reason));
+            unreadable.failure.marker = none.temp;
+            return unreadable;
+        }
+        if (head->empty()) return {};
+        text = std::move(*head);
+        atHead = true;
+    } else {
         auto in = files.openRead(none.marker, &reason);
         if (!in) return unfinishedRecovery(failure(SaveProblem::MarkerUnreadable, none.marker, reason));
         std::vector<char> buffer(kMarkerLimit + 1);
@@ -216,16 +233,31 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
         }
     }
     SaveMarker m;
-    switch (parseMarker(text, m)) {
+    MarkerState state = parseMarker(text, m);
+    m.atTempHead = atHead;
+    // Only this Pelmar's versions are kept at the head.
+    if (state == MarkerState::Complete && m.atTempHead && !m.hasEdits()) state = MarkerState::Malformed;
+    switch (state) {
         case MarkerState::Incomplete:
             // Cut short while it was written (step 5), which is before the log is touched.
-            if (!removeSaveMarker(files, none, &reason)) {
-                return unfinishedRecovery(failure(SaveProblem::MarkerNotRemoved, none.marker, reason));
+            if (!removeSaveMarker(files, none, m, &reason)) {
+                return unfinishedRecovery(failure(SaveProblem::MarkerNotRemoved, markerPath(none, m), reason));
             }
             return {Recovery::MarkerDropped, {}, false};
-        case MarkerState::Malformed: return unfinishedRecovery(failure(SaveProblem::MarkerDamaged, none.marker));
+        case MarkerState::Malformed: {
+            RecoveryResult damaged = unfinishedRecovery(failure(SaveProblem::MarkerDamaged, markerPath(none, m)));
+            damaged.failure.marker = markerPath(none, m);
+            return damaged;
+        }
         case MarkerState::Complete: break;
     }
+    RecoveryResult finished = finishRecorded(files, folder, m);
+    if (finished.outcome == Recovery::Unfinished) finished.failure.marker = markerPath(none, m);
+    return finished;
+}
+
+// The save that a whole marker records.
+RecoveryResult finishRecorded(Files& files, const fs::path& folder, SaveMarker& m) {
     const SavePaths p = pathsFor(folder, m.logname);
     if (m.version == 1) return finishOldSave(files, p, m);
 

@@ -91,6 +91,8 @@ struct SaveFailure {
     // When the log is left with zero bytes of the save in it: how many, from where.
     std::uint64_t zeros = 0;
     std::uint64_t zerosAt = 0;
+    // When a save is left unfinished: the file that holds its marker.
+    std::filesystem::path marker;
 };
 
 enum class SaveOutcome {
@@ -183,5 +185,8 @@ struct RecoveryResult {
 // Finishes the save that the marker in `folder` records, if there is one; when it cannot,
 // says why and leaves every file as it was, the marker included.
 RecoveryResult finishPendingSave(Files& files, const std::filesystem::path& folder);
+// A marker records a save in `folder`, at temp.dat's head or, from an earlier Pelmar, in
+// "temp.dat.pending"; as far as a look without the save lock tells.
+bool saveMarkerStands(Files& files, const std::filesystem::path& folder);
 
 }  // namespace pelmar

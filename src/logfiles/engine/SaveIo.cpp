@@ -1,6 +1,7 @@
 #include "logfiles/engine/SaveIo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -17,7 +18,11 @@ SavePaths pathsFor(const fs::path& folder, const std::string& logname) {
 }
 
 SaveFailure failure(SaveProblem what, const fs::path& path, std::string reason) {
-    return {what, path, std::move(reason), 0, LogChange::None};
+    SaveFailure why;
+    why.what = what;
+    why.path = path;
+    why.reason = std::move(reason);
+    return why;
 }
 
 SaveFailure failure(SaveProblem what, const fs::path& path, LogChange change) {
@@ -180,11 +185,11 @@ std::optional<SaveFailure> tempOverLog(const SavePaths& p, InputFile& temp, std:
     return std::nullopt;
 }
 
-std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, InputFile& log, std::uint64_t from,
-                                       std::uint64_t to, std::uint64_t at, bool dropZeros, Crc32c& crc,
-                                       std::uint64_t& count) {
+std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, const SaveMarker& m, InputFile& log,
+                                       std::uint64_t from, std::uint64_t to, std::uint64_t at, bool dropZeros,
+                                       Crc32c& crc, std::uint64_t& count) {
     std::string reason;
-    auto out = files.openWrite(p.temp, WriteMode::Own, &reason);
+    auto out = openTempToWrite(files, p, m, &reason);
     if (!out) return failure(SaveProblem::CannotWriteFile, p.temp, reason);
     if (!out->truncate(at) || !out->seek(at)) return failure(SaveProblem::CannotWriteFile, p.temp, out->error());
     bool written = true;
@@ -207,21 +212,103 @@ std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, InputFi
     return std::nullopt;
 }
 
+// --- temp.dat
+
+namespace {
+
+// A file seen from `base` on: what lies before it is the marker's room.
+class InputBehind : public InputFile {
+public:
+    InputBehind(std::unique_ptr<InputFile> file, std::uint64_t base) : file_(std::move(file)), base_(base) {}
+    long long read(char* buffer, std::size_t size) override { return file_->read(buffer, size); }
+    bool seek(std::uint64_t offset) override { return file_->seek(base_ + offset); }
+    std::string error() const override { return file_->error(); }
+    FileStatus status() override { return behind(file_->status(), base_); }
+
+    static FileStatus behind(FileStatus st, std::uint64_t base) {
+        st.size = st.size > base ? st.size - base : 0;
+        return st;
+    }
+
+private:
+    std::unique_ptr<InputFile> file_;
+    std::uint64_t base_;
+};
+
+class OutputBehind : public OutputFile {
+public:
+    OutputBehind(std::unique_ptr<OutputFile> file, std::uint64_t base) : file_(std::move(file)), base_(base) {}
+    bool write(const char* data, std::size_t size) override { return file_->write(data, size); }
+    bool seek(std::uint64_t offset) override { return file_->seek(base_ + offset); }
+    bool truncate(std::uint64_t size) override { return file_->truncate(base_ + size); }
+    bool sync() override { return file_->sync(); }
+    bool close() override { return file_->close(); }
+    std::string error() const override { return file_->error(); }
+    FileStatus status() override { return InputBehind::behind(file_->status(), base_); }
+    bool position(std::uint64_t& offset) override {
+        std::uint64_t at = 0;
+        if (!file_->position(at) || at < base_) return false;
+        offset = at - base_;
+        return true;
+    }
+
+private:
+    std::unique_ptr<OutputFile> file_;
+    std::uint64_t base_;
+};
+
+// Where a marker at the head is written over when it goes: its text and a record a crash
+// may have cut short behind it, and at least what a new text's first write clears.
+std::size_t headInUse(const SaveMarker& m) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(kMarkerLimit, std::max<std::uint64_t>(kHeadCleared, m.wholeLength + kRecordMost)));
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> openTemp(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason) {
+    auto in = files.openRead(p.temp, reason);
+    if (!in || m.tempBase() == 0) return in;
+    return std::make_unique<InputBehind>(std::move(in), m.tempBase());
+}
+
+std::unique_ptr<OutputFile> openTempToWrite(Files& files, const SavePaths& p, const SaveMarker& m,
+                                            std::string* reason) {
+    auto out = files.openWrite(p.temp, WriteMode::Own, reason);
+    if (!out || m.tempBase() == 0) return out;
+    return std::make_unique<OutputBehind>(std::move(out), m.tempBase());
+}
+
 // --- the marker
 
-bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::string* reason) {
-    auto out = openAnew(files, p.log, p.marker, reason);
-    if (!out) return false;
+bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, OutputFile& temp, bool tempCreated,
+                     std::string* reason) {
+    marker.atTempHead = true;
     const std::string text = formatMarker(marker);
-    if (!out->write(text.data(), text.size()) || !out->sync() || !out->close()) {
-        if (reason) *reason = out->error();
+    // Invariant: a first part is at most kFirstPartMost bytes (a name of at most 255 bytes).
+    assert(text.size() + kRecordMost <= kHeadCleared);
+    if (!temp.seek(0) || !temp.write(text.data(), text.size()) || !temp.sync() || !temp.close()) {
+        if (reason) *reason = temp.error();
         return false;
     }
     marker.wholeLength = text.size();
-    return files.syncFolder(p.folder, reason);
+    return !tempCreated || files.syncFolder(p.folder, reason);
 }
 
 bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason) {
+    if (marker.atTempHead) {
+        // Zeros behind the part: they end the marker, and write over a part cut short there.
+        auto out = files.openWrite(p.temp, WriteMode::Own, reason);
+        if (!out) return false;
+        const std::string bytes = part + std::string(kRecordMost, '\0');
+        if (!out->seek(marker.wholeLength) || !out->write(bytes.data(), bytes.size()) || !out->sync() ||
+            !out->close()) {
+            if (reason) *reason = out->error();
+            return false;
+        }
+        marker.wholeLength += part.size();
+        return true;
+    }
     auto out = files.openWrite(p.marker, WriteMode::Own, reason);
     if (!out) return false;
     if (!out->truncate(marker.wholeLength) || !out->seek(marker.wholeLength) || !out->write(part.data(), part.size()) ||
@@ -233,8 +320,51 @@ bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const s
     return true;
 }
 
-bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason) {
-    return files.removeFile(p.marker, reason);
+bool removeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason) {
+    if (!m.atTempHead) return files.removeFile(p.marker, reason);
+    auto out = files.openWrite(p.temp, WriteMode::Own, reason);
+    if (!out) return false;
+    const std::string zeros(headInUse(m), '\0');
+    if (!out->write(zeros.data(), zeros.size()) || !out->close()) {
+        if (reason) *reason = out->error();
+        return false;
+    }
+    return true;
+}
+
+const fs::path& markerPath(const SavePaths& p, const SaveMarker& m) { return m.atTempHead ? p.temp : p.marker; }
+
+std::optional<std::string> markerAtHead(Files& files, const SavePaths& p, std::string* reason) {
+    static constexpr std::string_view kWords = "Pelmar save in progress";
+    if (!files.status(p.temp).exists) return std::string();
+    auto in = files.openRead(p.temp, reason);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buffer[kHeadCleared];
+    while (text.size() < kMarkerLimit) {
+        const long long n = in->read(
+            buffer, static_cast<std::size_t>(std::min<std::size_t>(sizeof buffer, kMarkerLimit - text.size())));
+        if (n < 0) {
+            if (reason) *reason = in->error();
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        const std::string_view got(buffer, static_cast<std::size_t>(n));
+        const std::size_t zero = got.find('\0');
+        text.append(got.substr(0, zero));
+        if (zero != std::string_view::npos) break;
+        // Not a marker's beginning: the new text of an earlier Pelmar's save.
+        if (text.compare(0, kWords.size(), kWords.substr(0, std::min(text.size(), kWords.size()))) != 0) break;
+    }
+    const std::string_view begins = std::string_view(text).substr(0, kWords.size());
+    if (kWords.substr(0, begins.size()) != begins) return std::string();
+    return text;
+}
+
+bool markerStands(Files& files, const SavePaths& p) {
+    if (files.status(p.marker).exists) return true;
+    auto head = markerAtHead(files, p, nullptr);
+    return !head || !head->empty();
 }
 
 bool tempIsTheSave(InputFile& rawTemp, const SaveMarker& m) {
@@ -263,12 +393,20 @@ bool oldTextThere(const SaveMarker& m, InputFile& log, std::uint64_t size) {
     return old && *old == m.oldCrc;
 }
 
+bool doneBeforeNextText(const SaveMarker& m) { return m.atTempHead && !m.hasHostBytes && !m.restoring; }
+
+bool newTextThere(const SaveMarker& m, InputFile& log, std::uint64_t size) {
+    if (size < m.s1()) return false;
+    auto now = crcOfRange(log, m.f(), m.s1(), nullptr);
+    return now && *now == m.tempCrc;
+}
+
 // --- how a rewrite ended
 
-Finished done(Files& files, const SavePaths& p) {
+Finished done(Files& files, const SavePaths& p, const SaveMarker& m) {
     // A marker that cannot be removed names a log that is complete: the next start writes
     // the same bytes again and removes it.
-    removeSaveMarker(files, p, nullptr);
+    removeSaveMarker(files, p, m, nullptr);
     return {Finish::Done, {}, false};
 }
 
@@ -280,8 +418,8 @@ Finished disturbed(const SavePaths& p, LogChange change) {
     return {Finish::Disturbed, failure(SaveProblem::LogDisturbed, p.log, change), true};
 }
 
-Finished replacedMeanwhile(Files& files, const SavePaths& p) {
-    removeSaveMarker(files, p, nullptr);
+Finished replacedMeanwhile(Files& files, const SavePaths& p, const SaveMarker& m) {
+    removeSaveMarker(files, p, m, nullptr);
     return {Finish::Replaced, failure(SaveProblem::LogKeptChanging, p.log, LogChange::Replaced), false};
 }
 

@@ -50,12 +50,16 @@ private:
 constexpr auto kLockWait = std::chrono::milliseconds(5000);
 // What a marker may hold: its first part, and the records of a shortening save's rounds, of
 // which there are at most so many, with the record that takes the save back.
-constexpr std::size_t kMarkerLimit = 1 << 16;
+constexpr std::size_t kMarkerLimit = kMarkerRoom;
 constexpr int kMostCarryRounds = 500;
 constexpr std::size_t kFirstPartMost = 1200;  // a name of 255 bytes, each escaped, and the numbers
 constexpr std::size_t kRecordMost = 48;       // "host-bytes", a number of 20 digits, a CRC, "end"
-static_assert(kFirstPartMost + (2 * kMostCarryRounds + 1) * kRecordMost <= kMarkerLimit,
+// Behind its last record, room for the zeros that end it at temp.dat's head.
+static_assert(kFirstPartMost + (2 * kMostCarryRounds + 2) * kRecordMost <= kMarkerLimit,
               "a marker that its reader cannot take");
+// What the first write of a new text clears at temp.dat's head: more than a first part.
+constexpr std::size_t kHeadCleared = 4096;
+static_assert(kFirstPartMost + kRecordMost <= kHeadCleared, "a first part that its zeros do not end");
 
 // The files one save or finishing works on.
 struct SavePaths {
@@ -121,20 +125,39 @@ std::optional<SaveFailure> tempOverLog(const SavePaths& p, InputFile& temp, std:
 
 // Copies the log's bytes [from, to) into temp.dat at `at`, cutting temp.dat there first, and
 // flushes it; zero bytes are left out when asked. What it copies goes into `crc` and `count`.
-std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, InputFile& log, std::uint64_t from,
-                                       std::uint64_t to, std::uint64_t at, bool dropZeros, Crc32c& crc,
-                                       std::uint64_t& count);
+std::optional<SaveFailure> logIntoTemp(Files& files, const SavePaths& p, const SaveMarker& m, InputFile& log,
+                                       std::uint64_t from, std::uint64_t to, std::uint64_t at, bool dropZeros,
+                                       Crc32c& crc, std::uint64_t& count);
+
+// --- temp.dat
+
+// temp.dat from the first byte of the save that `m` records: behind the room at its head
+// when the marker is kept there.
+std::unique_ptr<InputFile> openTemp(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason);
+std::unique_ptr<OutputFile> openTempToWrite(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason);
 
 // --- the marker
 
-// Writes the marker's first part anew, flushed, and flushes the folder.
-bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, std::string* reason);
+// Writes the marker's first part at the head of temp.dat, open in `temp` with the save's
+// text written behind the room, whose head the text's first write cleared; flushes temp.dat,
+// and the folder when the save created temp.dat. Text and marker reach the disk together.
+bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, OutputFile& temp, bool tempCreated,
+                     std::string* reason);
 // A part goes right behind the marker's last whole part, over one a crash may have cut short;
 // flushed.
 bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason);
 // Once the log is flushed the marker is no longer needed, and a marker that survives its
-// removal names a log that is already complete: it need not reach the disk at once.
-bool removeSaveMarker(Files& files, const SavePaths& p, std::string* reason);
+// removal names a log that is already complete: it need not reach the disk at once. At
+// temp.dat's head it is written over with zeros, which a later first part ends on.
+bool removeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason);
+// Where the marker `m` is kept, for a message.
+const fs::path& markerPath(const SavePaths& p, const SaveMarker& m);
+// The text at temp.dat's head up to the zero that ends it; empty when temp.dat is missing or
+// holds no marker there (an earlier Pelmar's temp.dat begins with a line of the log), and
+// nothing when it cannot be read (the reason in *reason).
+std::optional<std::string> markerAtHead(Files& files, const SavePaths& p, std::string* reason);
+// A marker stands in either place, as far as a look without the lock tells.
+bool markerStands(Files& files, const SavePaths& p);
 
 // temp.dat (as it is on the disk, edits included) is the text the marker records, and holds
 // the host bytes it names.
@@ -144,6 +167,13 @@ bool tempIsTheSave(InputFile& rawTemp, const SaveMarker& m);
 std::uint64_t tempHostPart(const SaveMarker& m);
 // The old text is there whole: the bytes the save read before it wrote anything.
 bool oldTextThere(const SaveMarker& m, InputFile& log, std::uint64_t size);
+// The new text is there whole, [F, S1), held against the sum of the text in temp.dat.
+bool newTextThere(const SaveMarker& m, InputFile& log, std::uint64_t size);
+// A marker at temp.dat's head, whose text temp.dat no longer holds, may belong to a save that
+// was done: its removal, never flushed, can be lost in a power cut that comes while the next
+// save's text is being flushed, some of whose pages then reach the disk. With no host bytes
+// in its records the new text whole in the log then means done.
+bool doneBeforeNextText(const SaveMarker& m);
 
 // --- how a rewrite that a marker records ended
 
@@ -164,13 +194,13 @@ struct Finished {
     bool blocks = false;  // when Unfinished: the log may hold bytes this save wrote
 };
 
-Finished done(Files& files, const SavePaths& p);
+Finished done(Files& files, const SavePaths& p, const SaveMarker& m);
 Finished unfinished(SaveFailure why, bool blocks);
 Finished pending(SaveFailure why);
 Finished disturbed(const SavePaths& p, LogChange change);
 // What was written went to a file that no longer stands at the log's path: the marker goes,
 // and a save starts again on the file that does.
-Finished replacedMeanwhile(Files& files, const SavePaths& p);
+Finished replacedMeanwhile(Files& files, const SavePaths& p, const SaveMarker& m);
 // The log is no longer what the save left or read.
 Finished changedSince(const SavePaths& p, bool blocks);
 Finished unreadable(const fs::path& path, std::string reason);

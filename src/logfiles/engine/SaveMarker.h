@@ -7,9 +7,12 @@
 
 namespace pelmar {
 
-// The record a save keeps in "temp.dat.pending" in the application folder while it
-// rewrites the log, so that a save cut short by a crash can be finished at the next start.
-// Text lines ended by CR LF, its grammar in docs/save-protocol.md: a first part (the log's
+// The record a save keeps at the head of "temp.dat" in the application folder while it
+// rewrites the log, so that a save cut short by a crash can be finished at the next start;
+// earlier Pelmars kept it in "temp.dat.pending". One flush then makes the new text and its
+// record safe together: the log is not touched before it, and a record whose text did not
+// reach the disk names a log still old. Text lines ended by CR LF, ended by a zero byte at
+// the head, its grammar in docs/save-protocol.md: a first part (the log's
 // name, S0, F, S1 and the CRC-32C of the prefix, the old text and the new text in
 // "temp.dat"), flushed before the log is touched, and then records of the host bytes a save
 // carried ("host-bytes", and for a shortening save "carried"), each flushed before the log is
@@ -17,8 +20,12 @@ namespace pelmar {
 // version 5 shorter, and "temp.dat" holds, behind the new text, the edits that make the old
 // text of the new. Earlier Pelmars wrote versions 2 and 3, the same without the edits, and
 // version 1, whose "temp.dat" holds the whole new text.
+// The room the record has at temp.dat's head; the new text begins behind it.
+constexpr std::uint64_t kMarkerRoom = 1 << 16;
+
 struct SaveMarker {
-    int version = 4;  // 5: the new text is shorter than the old
+    int version = 4;          // 5: the new text is shorter than the old
+    bool atTempHead = false;  // kept at temp.dat's head; false: in "temp.dat.pending", as earlier Pelmars kept it
     std::string logname;
     std::uint64_t oldSize = 0;
     std::uint64_t firstChange = 0;
@@ -64,6 +71,8 @@ struct SaveMarker {
         return oldSize - newSize;
     }
 
+    // Where the save's bytes begin in temp.dat: behind the room of a record kept there.
+    std::uint64_t tempBase() const { return atTempHead ? kMarkerRoom : 0; }
     // Bytes of the new text that "temp.dat" holds before the edits and any host bytes.
     std::uint64_t tempNewText() const { return version == 1 ? newSize : newSize - firstChange; }
     // Where the host bytes begin in temp.dat.

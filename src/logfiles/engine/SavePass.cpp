@@ -58,14 +58,21 @@ std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, st
 // gathered in a block and its long ones written as they are, its checksum taken on the way.
 // The last save's temp.dat is written over, not emptied: no marker names it now, and its
 // blocks are then reused instead of freed and taken again, which on ext4 makes the flush
-// about half as long.
+// about half as long. The text goes behind the marker's room, whose head is cleared first:
+// the marker written there later ends on these zeros, even when a crash cuts it short.
 class NewText {
 public:
     NewText(Files& files, const SavePaths& p) : files_(files), p_(p) {}
 
     bool open(std::string* reason) {
+        created_ = !files_.status(p_.temp).exists;
         out_ = openAnew(files_, p_.log, p_.temp, reason, WriteMode::Over);
-        return out_ != nullptr;
+        if (!out_) return false;
+        const std::vector<char> zeros(kHeadCleared, '\0');
+        if (out_->write(zeros.data(), zeros.size()) && out_->seek(kMarkerRoom)) return true;
+        if (reason) *reason = out_->error();
+        discard();
+        return false;
     }
     bool opened() const { return out_ != nullptr; }
     bool add(std::string_view bytes) {
@@ -77,14 +84,16 @@ public:
         crc_.append(crc, bytes.size());
         return store(bytes);
     }
-    // The new text is whole; the edits go behind it, with a checksum of their own.
+    // The new text is whole; the edits go behind it, with a checksum of their own. The
+    // marker's first part is yet to come, and the flush with it.
     bool finish(std::string_view edits) {
         if (!flush()) return false;
         editCrc_.update(edits);
         // Cut to what was written: the earlier save's text may have been longer.
-        return out_->write(edits.data(), edits.size()) && out_->truncate(size_ + edits.size()) && out_->sync() &&
-               out_->close();
+        return out_->write(edits.data(), edits.size()) && out_->truncate(kMarkerRoom + size_ + edits.size());
     }
+    std::unique_ptr<OutputFile> take() { return std::move(out_); }
+    bool created() const { return created_; }
     // After a failure: the partial file would only fill the disk.
     void discard() {
         out_.reset();
@@ -130,6 +139,7 @@ private:
     Crc32c crc_;
     Crc32c editCrc_;
     bool ok_ = true;
+    bool created_ = false;
 };
 
 // The pass from the line start of the index's `entry` (0: the log's start), where the log
@@ -297,6 +307,8 @@ Pass passFrom(Files& files, const SavePaths& p, const std::string& logname, Inpu
         m.editBytes = script.bytes().size();
         m.editCrc = text.editCrc();
         if (m.newSize < m.oldSize) m.version = 5;
+        pass.tempCreated = text.created();
+        pass.temp = text.take();
         // Invariant: F lies in the text read; the marker's reader refuses any other.
         assert(m.f() <= m.s0());
     }

@@ -17,7 +17,7 @@ namespace pelmar::saving {
 enum class Ending { None, CrLf, Cr };
 
 struct Pass {
-    bool read = false;          // read to the end; temp.dat written and flushed when there is a change
+    bool read = false;          // read to the end; temp.dat written when there is a change
     SaveFailure stop;           // why the pass stopped
     FileStatus before;          // the log as the pass found it
     SaveMarker marker;          // when there is a change: the first part, but for where it ends
@@ -28,11 +28,15 @@ struct Pass {
     std::optional<std::int64_t> lineAfterLast;
     std::vector<ChangedLine> changed;
     LineIndex index;  // of the text the log holds once the save is done
+    // When there is a change: temp.dat, open, its text written behind the marker's room and
+    // not yet flushed; whether the pass created it.
+    std::unique_ptr<OutputFile> temp;
+    bool tempCreated = false;
 };
 
 // Step 4: reads the log to S0, checks the edits' lines (sorted by line, one edit a line) and
 // writes the new text from F, the first line that changes, into temp.dat, followed by the
-// edits that make the old text of it again; flushed.
+// edits that make the old text of it again; flushed with the marker at step 5.
 // A line changes when an edit changes it or, unless line ends are kept, when it does not end
 // in CR LF. With an index, the pass begins at its nearest line start before the first edit
 // when a CR LF ends the line before it there, and reads the whole log when the lines from

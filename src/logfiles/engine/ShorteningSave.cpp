@@ -46,7 +46,7 @@ ChaseLimits& chaseLimits() {
 Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h,
                         const std::function<void()>* whileStill) {
     std::string reason;
-    auto raw = files.openRead(p.temp, &reason);
+    auto raw = openTemp(files, p, m, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView temp(*raw, m);
     return shortenFromStart(files, p, m, h, temp, whileStill);
@@ -54,7 +54,7 @@ Finished saveShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHand
 
 Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogHandles& h) {
     std::string reason;
-    auto raw = files.openRead(p.temp, &reason);
+    auto raw = openTemp(files, p, m, &reason);
     if (!raw) return unreadable(p.temp, reason);
     TempView view(*raw, m);
     TempView* temp = &view;
@@ -68,14 +68,6 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
         return *why;
     }
     auto isOld = [&] { return oldTextThere(m, *h.read, size); };
-    if (!tempIsTheSave(*raw, m)) {
-        // Zeros go over the freed bytes first: an old text whole means nothing was written.
-        return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), m.hasHostBytes || !isOld());
-    }
-    auto newTextThere = [&] {
-        auto text = size >= s1 ? crcOfRange(*h.read, m.f(), s1, nullptr) : std::nullopt;
-        return text && *text == m.tempCrc;
-    };
     // Cut: the bytes behind the new text and the carried ones, if any, are the host's, and host
     // bytes are never zero.
     auto cutAt = [&](std::uint64_t at) {
@@ -83,6 +75,11 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
         auto next = byteAt(*h.read, at);
         return next && *next != '\0';
     };
+    if (!tempIsTheSave(*raw, m)) {
+        if (doneBeforeNextText(m) && newTextThere(m, *h.read, size) && cutAt(s1)) return done(files, p, m);
+        // Zeros go over the freed bytes first: an old text whole means nothing was written.
+        return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), m.hasHostBytes || !isOld());
+    }
     auto zerosIn = [&](std::uint64_t from, std::uint64_t to) -> std::uint64_t {
         auto zeros = countZeros(*h.read, from, to, 0, nullptr);
         return zeros ? zeros->count : 0;
@@ -104,7 +101,7 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
     }
     if (!m.hasHostBytes) {
         // After step 12's cut, or in step 11, or before it.
-        if (newTextThere() && cutAt(s1)) return done(files, p);
+        if (newTextThere(m, *h.read, size) && cutAt(s1)) return done(files, p, m);
         if (m.hasEdits()) {
             // Page by page the old text, or the new one with the freed bytes zeros: step 11 again.
             std::string edits;
@@ -124,11 +121,11 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
         auto host = crcOfRange(*h.read, s1, s1 + m.carried, nullptr);
         return host && *host == m.carriedCrc;
     };
-    if (!newTextThere() || size < s1 + m.carried || !carriedThere()) return changedSince(p, true);
+    if (!newTextThere(m, *h.read, size) || size < s1 + m.carried || !carriedThere()) return changedSince(p, true);
     if (m.hasCarried && m.carried == m.hostBytes) {
         // A round of step 13 was whole: as at step 12.
         const std::uint64_t zerosAt = s1 + m.carried;
-        if (cutAt(zerosAt)) return done(files, p);
+        if (cutAt(zerosAt)) return done(files, p, m);
         if (size >= zerosAt + d && zerosIn(zerosAt, zerosAt + d) == d) return carryAndCut(files, p, m, h, *temp);
         return changedSince(p, true);
     }
@@ -178,7 +175,7 @@ std::optional<Finished> shortenedWrong(Files& files, const SavePaths& p, const S
     if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
     const FileStatus atPath = files.status(p.log);
     const FileStatus writtenTo = h.write->status();
-    if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p);
+    if (!stillAtPath(atPath, writtenTo)) return replacedMeanwhile(files, p, m);
     const std::uint64_t end = m.s1() + m.carried;
     auto text = writtenTo.exists && writtenTo.size < end ? std::nullopt : crcOfRange(*h.read, m.f(), m.s1(), &reason);
     auto host = text ? crcOfRange(*h.read, m.s1(), end, &reason) : std::nullopt;
@@ -193,13 +190,13 @@ std::optional<SaveFailure> copyHostBytes(Files& files, const SavePaths& p, SaveM
                                          std::uint64_t e, Crc32c& hostCrc) {
     std::uint64_t count = 0;
     if (auto why =
-            logIntoTemp(files, p, log, m.s0() + m.carried, e, m.tempHostAt() + m.carried, false, hostCrc, count)) {
+            logIntoTemp(files, p, m, log, m.s0() + m.carried, e, m.tempHostAt() + m.carried, false, hostCrc, count)) {
         return why;
     }
     const std::uint64_t copied = e - m.s0();
     std::string reason;
     if (!addMarkerPart(files, p, m, formatHostBytes(copied, hostCrc.value()), &reason)) {
-        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+        return failure(SaveProblem::CannotWriteFile, markerPath(p, m), reason);
     }
     m.hasHostBytes = true;
     m.hostBytes = copied;
@@ -221,7 +218,7 @@ std::optional<SaveFailure> carryCopied(Files& files, const SavePaths& p, SaveMar
     }
     std::string reason;
     if (!addMarkerPart(files, p, m, formatCarried(m.hostBytes, m.hostCrc), &reason)) {
-        return failure(SaveProblem::CannotWriteFile, p.marker, reason);
+        return failure(SaveProblem::CannotWriteFile, markerPath(p, m), reason);
     }
     m.hasCarried = true;
     m.carried = m.hostBytes;
@@ -249,7 +246,7 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
         // Step 12: look where the log ends.
         const FileStatus atPath = files.status(p.log);
         const FileStatus now = h.read->status();
-        if (!stillAtPath(atPath, now)) return replacedMeanwhile(files, p);
+        if (!stillAtPath(atPath, now)) return replacedMeanwhile(files, p, m);
         const std::uint64_t e = now.exists ? now.size : atPath.size;
         const std::uint64_t zerosEnd = m.s0() + m.carried;
         if (e < zerosEnd) return disturbed(p, LogChange::CutShort);
@@ -274,7 +271,7 @@ Finished carryAndCut(Files& files, const SavePaths& p, SaveMarker& m, LogHandles
             std::this_thread::sleep_until(watched);
             const FileStatus after = h.read->status();
             const auto first = after.exists && after.size > cut ? byteAt(*h.read, cut) : std::nullopt;
-            if (!first || *first != '\0') return done(files, p);
+            if (!first || *first != '\0') return done(files, p, m);
             auto zeros = countZeros(*h.read, cut, zerosEnd, 0, nullptr);
             if (!zeros || zeros->count != m.d()) return disturbed(p, LogChange::Rewritten);
             if (timeUp) return writeBackOld(files, p, m, h, temp);
@@ -296,7 +293,7 @@ Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandle
     const std::uint32_t carriedCrc = m.hasCarried ? m.carriedCrc : Crc32c().value();
     if (!m.restoring) {
         if (!addMarkerPart(files, p, m, formatRestoring(m.carried, m.hasCarried ? m.carriedCrc : 0), &reason)) {
-            return pending(failure(SaveProblem::CannotWriteFile, p.marker, reason));
+            return pending(failure(SaveProblem::CannotWriteFile, markerPath(p, m), reason));
         }
         m.restoring = true;
     }
@@ -316,12 +313,12 @@ Finished writeBackOld(Files& files, const SavePaths& p, SaveMarker& m, LogHandle
     }
     if (!h.write->sync()) return pending(failure(SaveProblem::CannotWriteLog, p.log, h.write->error()));
     const FileStatus atPath = files.status(p.log);
-    if (!stillAtPath(atPath, h.write->status())) return replacedMeanwhile(files, p);
+    if (!stillAtPath(atPath, h.write->status())) return replacedMeanwhile(files, p, m);
     auto old = crcOfRange(*h.read, m.f(), m.s0(), &reason);
     auto carried = old ? crcOfRange(*h.read, m.s0(), end, &reason) : std::nullopt;
     if (!old || !carried) return disturbed(p, LogChange::CutShort);
     if (*old != m.oldCrc || *carried != carriedCrc) return disturbed(p, LogChange::Rewritten);
-    removeSaveMarker(files, p, nullptr);
+    removeSaveMarker(files, p, m, nullptr);
     files.removeFile(p.temp, nullptr);
     return {Finish::TakenBack, failure(SaveProblem::HostKeptAppending, p.log), false};
 }
