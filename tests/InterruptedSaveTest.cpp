@@ -286,6 +286,89 @@ TEST(FinishInterruptedSave, UnfinishableSaveBlocksOnlyATornLog) {
     }
 }
 
+// temp.dat as this Pelmar writes it: the marker at its head, ended by zeros, and the text
+// behind the marker's room.
+std::string withHead(const std::string& head, const std::string& text) {
+    return head + std::string(kMarkerRoom - head.size(), '\0') + text;
+}
+
+// The marker at temp.dat's head. A head cut short while it was written is dropped, as is
+// one whose save was done but whose removal a power cut lost while the next save's text was
+// only partly on the disk; an earlier Pelmar's temp.dat, which begins with a line of the
+// log, holds none. Anything else is reported and left alone, blocking saves only while the
+// log may hold bytes of the save.
+TEST(FinishInterruptedSave, MarkerAtTheHeadOfTemp) {
+    const std::string host = "H;Q7;d;a;;;\r\n";
+    const std::string other = "the next save's text, partly written";
+    const std::string head = formatMarker(pendingSave());
+    // An undo of that stamp: the new text is the old one of the save above.
+    SaveMarker undo = pendingSave();
+    undo.version = 5;
+    undo.oldSize = kNew.size();
+    undo.newSize = kOld.size();
+    undo.oldCrc = crc32c(std::string_view(kNew).substr(kFirstChange));
+    undo.tempCrc = crc32c(std::string_view(kOld).substr(kFirstChange));
+    const std::string undoHead = formatMarker(undo);
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string temp;
+        std::string left;     // the log after the start
+        const char* problem;  // what the start's message says; none when it says nothing
+        bool blocks;
+    };
+    std::vector<Case> cases = {
+        {"logUntouchedIsFinished", kOld + host, withHead(head, kTempOfTheSave), kNew + host, nullptr, false},
+        {"doneSaveWhoseRemovalWasLost", kNew + host, withHead(head, other), kNew + host, nullptr, false},
+        {"doneUndoWhoseRemovalWasLost", kOld + host, withHead(undoHead, other), kOld + host, nullptr, false},
+        {"undoNotCutIsReported", kOld + std::string(kNew.size() - kOld.size(), '\0') + host, withHead(undoHead, other),
+         kOld + std::string(kNew.size() - kOld.size(), '\0') + host, "no longer holds the text of that save", true},
+        {"tempDamagedLogUntouched", kOld + host, withHead(head, other), kOld + host,
+         "no longer holds the text of that save", false},
+        {"tempDamagedLogChanged", "X" + kNew.substr(1, 20) + "X" + kNew.substr(22), withHead(head, other),
+         "X" + kNew.substr(1, 20) + "X" + kNew.substr(22), "no longer holds the text of that save", true},
+        {"earlierVersionAtTheHead", kOld, withHead(formatMarker(pendingSave(2)), tempOfTheSave(2)), kOld, "damaged",
+         true},
+        {"earlierPelmarsTemp", kOld, kTempOfTheSave, kOld, nullptr, false},
+    };
+    for (std::size_t cut : {std::size_t{0}, std::size_t{5}, std::size_t{30}, head.size() - 7, head.size() - 1}) {
+        cases.push_back({"headCutShort", kOld, withHead(head.substr(0, cut), kTempOfTheSave), kOld, nullptr, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFixture f;
+        f.writeLog(c.log);
+        writeFile(f.temp(), c.temp);
+        finishInterruptedSave(f.ctx);
+        EXPECT_EQ(readFile(f.log()), c.left);
+        if (!c.problem) {
+            EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+            EXPECT_FALSE(f.marked());
+            continue;
+        }
+        ASSERT_EQ(f.messages.shown.size(), 1u);
+        const std::string& text = f.messages.shown[0].text;
+        EXPECT_NE(text.find(c.problem), std::string::npos) << text;
+        // The file to delete is temp.dat, which holds the marker.
+        EXPECT_NE(text.find("Marker file: " + displayPath(f.temp())), std::string::npos) << text;
+        EXPECT_EQ(readFile(f.temp()), c.temp);
+
+        f.messages.shown.clear();
+        f.show(0, 1, true, false);
+        Save_QSL_Marks(f.ctx);
+        if (c.blocks) {
+            ASSERT_EQ(f.messages.shown.size(), 1u);
+            EXPECT_NE(f.messages.shown[0].text.find("Nothing was saved."), std::string::npos);
+            EXPECT_EQ(readFile(f.log()), c.left);
+            EXPECT_EQ(readFile(f.temp()), c.temp);
+        } else {
+            EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown[0].text;
+            EXPECT_FALSE(f.marked());
+            EXPECT_NE(readFile(f.log()), c.left);
+        }
+    }
+}
+
 // A host line at the old text's end that happens to match the new text there looks like a
 // rewrite that had begun; the reservation's zeros behind it tell otherwise, and the line is
 // carried down like any other, with no zero left.

@@ -17,7 +17,7 @@
 // log did not change between them. The operator ticks rows;
 // "Save Data" runs Save_QSL_Marks (logfiles), which turns the ticked rows into edits for
 // the save engine (SaveEngine.h): it writes the new text into "temp.dat", records the save
-// in "temp.dat.pending", rewrites the log in place from its first changed line, and returns
+// at that file's head, rewrites the log in place from its first changed line, and returns
 // what happened, which Save_QSL_Marks shows as one message. The cards a save stamped go on
 // to the award model (awards/, through commands), which counts the log by DXCC entity and
 // keeps what they confirmed for the first time.

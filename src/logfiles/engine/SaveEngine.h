@@ -23,8 +23,9 @@
 //
 //   1-3  lock "temp.dat.lock", finish a save left pending, open the log (never creating it);
 //   4    read the log to its end S0, from the indexed line start nearest before the first
-//        edit, writing the new text from F into "temp.dat", flushed;
-//   5    record the save in the marker "temp.dat.pending" (SaveMarker.h), flushed;
+//        edit, writing the new text from F into "temp.dat";
+//   5    record the save in the marker at the head of "temp.dat" (SaveMarker.h), and flush
+//        text and marker together;
 //   6    look again: a change to what was read makes the save start again;
 //   7-10 a growing save (new end S1 = S0 + g) reserves the g bytes by appending zeros, carries
 //        the host's lines that came before them, writes "temp.dat" over the log and reads
