@@ -244,13 +244,6 @@ public:
     bool sync() override { return file_->sync(); }
     bool close() override { return file_->close(); }
     std::string error() const override { return file_->error(); }
-    FileStatus status() override { return InputBehind::behind(file_->status(), base_); }
-    bool position(std::uint64_t& offset) override {
-        std::uint64_t at = 0;
-        if (!file_->position(at) || at < base_) return false;
-        offset = at - base_;
-        return true;
-    }
 
 private:
     std::unique_ptr<OutputFile> file_;
@@ -336,7 +329,8 @@ const fs::path& markerPath(const SavePaths& p, const SaveMarker& m) { return m.a
 
 std::optional<std::string> markerAtHead(Files& files, const SavePaths& p, std::string* reason) {
     static constexpr std::string_view kWords = "Pelmar save in progress";
-    if (!files.status(p.temp).exists) return std::string();
+    const FileStatus st = files.status(p.temp);
+    if (!st.exists || st.isFolder) return std::string();
     auto in = files.openRead(p.temp, reason);
     if (!in) return std::nullopt;
     std::string text;

@@ -7,6 +7,9 @@
 
 namespace pelmar {
 
+// The room the record below has at temp.dat's head; the new text begins behind it.
+constexpr std::uint64_t kMarkerRoom = 1 << 16;
+
 // The record a save keeps at the head of "temp.dat" in the application folder while it
 // rewrites the log, so that a save cut short by a crash can be finished at the next start;
 // earlier Pelmars kept it in "temp.dat.pending". One flush then makes the new text and its
@@ -20,9 +23,6 @@ namespace pelmar {
 // version 5 shorter, and "temp.dat" holds, behind the new text, the edits that make the old
 // text of the new. Earlier Pelmars wrote versions 2 and 3, the same without the edits, and
 // version 1, whose "temp.dat" holds the whole new text.
-// The room the record has at temp.dat's head; the new text begins behind it.
-constexpr std::uint64_t kMarkerRoom = 1 << 16;
-
 struct SaveMarker {
     int version = 4;          // 5: the new text is shorter than the old
     bool atTempHead = false;  // kept at temp.dat's head; false: in "temp.dat.pending", as earlier Pelmars kept it
