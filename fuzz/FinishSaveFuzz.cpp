@@ -9,6 +9,7 @@
 // where the log holds no byte the save wrote.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -81,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         edits.add(at - firstChange, inserted.size(), {});
         at = fdp.ConsumeIntegralInRange<std::size_t>(at + inserted.size(), newText.size());
     }
-    // This Pelmar's marker, or an earlier one's without the edits.
+    // This Pelmar's marker, or an earlier one's without the edits; this Pelmar's at the head of
+    // temp.dat, or in the file earlier ones kept it in.
     const bool earlier = fdp.ConsumeBool();
+    const bool atHead = !earlier && fdp.ConsumeBool();
     const std::size_t s0 = oldText.size(), sn = newText.size(), g = sn - s0;
 
     const auto step = static_cast<Step>(fdp.ConsumeIntegralInRange(0, 4));
@@ -187,9 +190,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path logPath = folder / "MixW2.log", temp = folder / "temp.dat", pending = folder / "temp.dat.pending";
     const fs::path other = folder / "other.log";
     if (!logMissing) writeBytes(logPath, log);
-    writeBytes(temp, tempText);
-    writeBytes(pending, markerText);
+    // A marker at the head ends at a zero byte, and the text begins behind its room.
+    const std::string tempFile =
+        atHead ? markerText + std::string(kMarkerRoom - std::min<std::size_t>(markerText.size(), kMarkerRoom), '\0') +
+                     tempText
+               : tempText;
+    writeBytes(temp, tempFile);
+    if (!atHead) writeBytes(pending, markerText);
     writeBytes(other, oldText);
+    // A head whose text, up to its first zero, does not begin as a marker does holds none.
+    const std::string_view words = "Pelmar save in progress";
+    const std::string_view headText = std::string_view(markerText).substr(0, markerText.find('\0'));
+    const bool headHoldsNone =
+        atHead && (headText.empty() || headText.substr(0, words.size()) != words.substr(0, headText.size()));
+    // The marker is gone: the file removed, or the head written over with zeros.
+    auto markerGone = [&] {
+        if (!atHead) return !fs::exists(pending);
+        const std::optional<std::string> now = readBytes(temp);
+        return !now || now->empty() || (*now)[0] == '\0';
+    };
 
     Files files;
     const RecoveryResult result = finishPendingSave(files, folder);
@@ -200,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool intact = !cut && !damaged && !logMissing;
     if (intact) {
         if (step == Step::WritingMarker) {
-            check(result.outcome == Recovery::MarkerDropped && *logAfter == log);
+            check((result.outcome == Recovery::MarkerDropped ||
+                   (result.outcome == Recovery::NothingPending && headHoldsNone)) &&
+                  *logAfter == log);
         } else {
             // The new text, the host's lines from before the crash, then those after it.
             check(result.outcome == Recovery::Finished);
@@ -215,8 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string trimmed = log;
             while (trimmed.size() > s0 && trimmed.back() == '\0') trimmed.pop_back();
             check(logMissing ? !logAfter : *logAfter == log || (result.blocksSaves && *logAfter == trimmed));
-            check(readBytes(pending) == markerText);
-            check(readBytes(temp) == tempText);
+            if (!atHead) check(readBytes(pending) == markerText);
+            check(readBytes(temp) == tempFile);
             // Saves go on only over a log that is the old or the new text, then host lines:
             // no zero of the reservation, no piece of the rewrite.
             if (!result.blocksSaves && !cut && !logDamaged) {
@@ -226,12 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case Recovery::MarkerDropped:
-            check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)) && !fs::exists(pending));
+            check(logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)) && markerGone());
             break;
         case Recovery::Finished:
             // Whatever it was made from: the new text, then host bytes only, the host's last
             // lines last.
-            check(!fs::exists(pending) && logAfter);
+            check(markerGone() && logAfter);
             // This Pelmar writes from the first change on only, and leaves the bytes before it.
             check(logAfter->compare(firstChange, sn - firstChange, newText, firstChange) == 0);
             check(earlier ? logAfter->compare(0, firstChange, newText, 0, firstChange) == 0
@@ -240,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!cut && !logDamaged) check(logAfter->size() >= sn + hostAfter.size() && logAfter->ends_with(hostAfter));
             break;
         case Recovery::NothingPending:
+            check(headHoldsNone && logAfter == (logMissing ? std::nullopt : std::optional<std::string>(log)) &&
+                  readBytes(temp) == tempFile);
+            break;
         case Recovery::Busy: check(false); break;
     }
     return 0;

@@ -292,11 +292,12 @@ std::string withHead(const std::string& head, const std::string& text) {
     return head + std::string(kMarkerRoom - head.size(), '\0') + text;
 }
 
-// The marker at temp.dat's head. A head cut short while it was written is dropped, as is
-// one whose save was done but whose removal a power cut lost while the next save's text was
-// only partly on the disk; an earlier Pelmar's temp.dat, which begins with a line of the
-// log, holds none. Anything else is reported and left alone, blocking saves only while the
-// log may hold bytes of the save.
+// The marker at temp.dat's head. Dropped without a word: a head cut short while it was
+// written; one over a text that a power cut kept from the disk, the log untouched; and one
+// whose save was done but whose removal a power cut lost while the next save's text was only
+// partly on the disk. An earlier Pelmar's temp.dat, which begins with a line of the log,
+// holds none. Anything else is reported and left alone, blocking saves only while the log
+// may hold bytes of the save.
 TEST(FinishInterruptedSave, MarkerAtTheHeadOfTemp) {
     const std::string host = "H;Q7;d;a;;;\r\n";
     const std::string other = "the next save's text, partly written";
@@ -323,8 +324,8 @@ TEST(FinishInterruptedSave, MarkerAtTheHeadOfTemp) {
         {"doneUndoWhoseRemovalWasLost", kOld + host, withHead(undoHead, other), kOld + host, nullptr, false},
         {"undoNotCutIsReported", kOld + std::string(kNew.size() - kOld.size(), '\0') + host, withHead(undoHead, other),
          kOld + std::string(kNew.size() - kOld.size(), '\0') + host, "no longer holds the text of that save", true},
-        {"tempDamagedLogUntouched", kOld + host, withHead(head, other), kOld + host,
-         "no longer holds the text of that save", false},
+        {"textNotOnTheDiskLogUntouched", kOld + host, withHead(head, other), kOld + host, nullptr, false},
+        {"undoTextNotOnTheDiskLogUntouched", kNew + host, withHead(undoHead, other), kNew + host, nullptr, false},
         {"tempDamagedLogChanged", "X" + kNew.substr(1, 20) + "X" + kNew.substr(22), withHead(head, other),
          "X" + kNew.substr(1, 20) + "X" + kNew.substr(22), "no longer holds the text of that save", true},
         {"earlierVersionAtTheHead", kOld, withHead(formatMarker(pendingSave(2)), tempOfTheSave(2)), kOld, "damaged",

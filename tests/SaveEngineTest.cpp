@@ -2,7 +2,6 @@
 
 #include "SaveFixture.h"
 #include "logfiles/engine/SaveEngine.h"
-#include "logfiles/engine/SaveIo.h"
 #include "logfiles/engine/SaveMarker.h"
 
 namespace pelmar {
@@ -38,7 +37,7 @@ TEST(SaveEngine, ResultNamesTheOutcomeTheFileAndTheReason) {
          SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteFile, "temp.dat", EIO},
         {"markerUnwritableLeavesTheLog",
          [](SaveFixture& f) {
-             f.files.failWrite[f.temp()] = {saving::kHeadCleared + 100, EROFS};
+             f.files.failWrite[f.temp()] = {100, EROFS};
          },
          SaveOutcome::LeftAsItWas, SaveProblem::CannotWriteFile, "temp.dat", EROFS},
         {"logNotOpenedLeavesTheLog", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; },

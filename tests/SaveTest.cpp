@@ -3,7 +3,6 @@
 #include "SaveFixture.h"
 #include "commands/StartUp.h"
 #include "logfiles/Save.h"
-#include "logfiles/engine/SaveIo.h"
 
 namespace pelmar {
 namespace {
@@ -266,8 +265,8 @@ TEST(SaveQslMarks, FailuresAreReportedAndLeaveTheLogAsItWas) {
         {"tempCannotBeFlushed", [](SaveFixture& f) { f.files.failSync[f.temp()] = EIO; }, "temp.dat", EIO},
         {"markerCannotBeWritten",
          [](SaveFixture& f) {
-             // Past the cleared head, the text and its edits: in the marker's first part.
-             f.files.failWrite[f.temp()] = {saving::kHeadCleared + 100, EROFS};
+             // Past the text and its edits: in the zeros that the marker's first part goes over.
+             f.files.failWrite[f.temp()] = {100, EROFS};
          },
          "temp.dat", EROFS},
         {"logCannotBeOpenedForWriting", [](SaveFixture& f) { f.files.failOpenWrite[f.log()] = EACCES; }, "MixW2.log",

@@ -64,6 +64,7 @@ Finished recoverGrowing(Files& files, const SavePaths& p, SaveMarker& m, LogHand
             auto zeros = countZeros(*h.read, m.s0(), size, m.g(), nullptr);
             intact = oldTextThere(m, *h.read, size) && zeros && zeros->count == 0;
         }
+        if (intact && m.atTempHead) return neverWritten(files, p, m);
         if (!intact && doneBeforeNextText(m) && newTextThere(m, *h.read, size)) return done(files, p, m);
         return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), !intact);
     }

@@ -179,7 +179,8 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
                 unrecord();
                 lastChange = finished.why;
                 continue;
-            case Finish::TakenBack: unrecord(); return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
+            case Finish::TakenBack:
+            case Finish::Dropped: unrecord(); return result(SaveOutcome::LeftAsItWas, finished.why, lineAfterLast);
             case Finish::Disturbed: {
                 unrecord();
                 SaveFailure why = finished.why;
@@ -270,6 +271,7 @@ RecoveryResult finishRecorded(Files& files, const fs::path& folder, SaveMarker& 
     Finished finished = m.shortens() ? recoverShortening(files, p, m, h) : recoverGrowing(files, p, m, h);
     // A save taken back leaves the log as it was, with the host's lines: finished all the same.
     if (finished.how == Finish::Done || finished.how == Finish::TakenBack) return {Recovery::Finished, {}, false};
+    if (finished.how == Finish::Dropped) return {Recovery::MarkerDropped, {}, false};
     const bool blocks = finished.how != Finish::Unfinished || finished.blocks;
     // The zeros it wrote are said; a save that cannot be finished takes them off the end where
     // nothing follows them. One that another go may finish needs them.

@@ -169,10 +169,11 @@ SaveResult saveEdits(Files& files, const SaveLock& lock, const std::filesystem::
 
 enum class Recovery {
     NothingPending,  // no marker
-    MarkerDropped,   // a marker cut short while it was written, before the log was touched
-    Finished,        // the log was made the new text, followed by the host's lines
-    Unfinished,      // the files do not fit together or cannot be used: all left alone
-    Busy,            // another window saves: its save finishes what is pending
+    MarkerDropped,  // a marker cut short while it was written, or one whose text never reached the disk: before the log
+                    // was touched
+    Finished,       // the log was made the new text, followed by the host's lines
+    Unfinished,     // the files do not fit together or cannot be used: all left alone
+    Busy,           // another window saves: its save finishes what is pending
 };
 
 struct RecoveryResult {

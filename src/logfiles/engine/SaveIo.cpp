@@ -250,13 +250,6 @@ private:
     std::uint64_t base_;
 };
 
-// Where a marker at the head is written over when it goes: its text and a record a crash
-// may have cut short behind it, and at least what a new text's first write clears.
-std::size_t headInUse(const SaveMarker& m) {
-    return static_cast<std::size_t>(
-        std::min<std::uint64_t>(kMarkerLimit, std::max<std::uint64_t>(kHeadCleared, m.wholeLength + kRecordMost)));
-}
-
 }  // namespace
 
 std::unique_ptr<InputFile> openTemp(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason) {
@@ -279,8 +272,12 @@ bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, Outpu
     marker.atTempHead = true;
     const std::string text = formatMarker(marker);
     // Invariant: a first part is at most kFirstPartMost bytes (a name of at most 255 bytes).
-    assert(text.size() + kRecordMost <= kHeadCleared);
-    if (!temp.seek(0) || !temp.write(text.data(), text.size()) || !temp.sync() || !temp.close()) {
+    assert(text.size() <= kFirstPartMost);
+    // Zeros first, then the part over them: a crash in either write leaves no marker or one
+    // cut short, never a piece of it before bytes that were there.
+    const std::string zeros(text.size() + kRecordMost, '\0');
+    if (!temp.seek(0) || !temp.write(zeros.data(), zeros.size()) || !temp.seek(0) ||
+        !temp.write(text.data(), text.size()) || !temp.sync() || !temp.close()) {
         if (reason) *reason = temp.error();
         return false;
     }
@@ -315,10 +312,12 @@ bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const s
 
 bool removeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason) {
     if (!m.atTempHead) return files.removeFile(p.marker, reason);
+    // A zero at the head ends the text there before it begins; the next first part goes over
+    // zeros of its own.
     auto out = files.openWrite(p.temp, WriteMode::Own, reason);
     if (!out) return false;
-    const std::string zeros(headInUse(m), '\0');
-    if (!out->write(zeros.data(), zeros.size()) || !out->close()) {
+    const char zero = '\0';
+    if (!out->write(&zero, 1) || !out->close()) {
         if (reason) *reason = out->error();
         return false;
     }
@@ -334,7 +333,7 @@ std::optional<std::string> markerAtHead(Files& files, const SavePaths& p, std::s
     auto in = files.openRead(p.temp, reason);
     if (!in) return std::nullopt;
     std::string text;
-    char buffer[kHeadCleared];
+    char buffer[4096];
     while (text.size() < kMarkerLimit) {
         const long long n = in->read(
             buffer, static_cast<std::size_t>(std::min<std::size_t>(sizeof buffer, kMarkerLimit - text.size())));
@@ -402,6 +401,11 @@ Finished done(Files& files, const SavePaths& p, const SaveMarker& m) {
     // the same bytes again and removes it.
     removeSaveMarker(files, p, m, nullptr);
     return {Finish::Done, {}, false};
+}
+
+Finished neverWritten(Files& files, const SavePaths& p, const SaveMarker& m) {
+    removeSaveMarker(files, p, m, nullptr);
+    return {Finish::Dropped, {}, false};
 }
 
 Finished unfinished(SaveFailure why, bool blocks) { return {Finish::Unfinished, std::move(why), blocks}; }

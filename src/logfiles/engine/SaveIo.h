@@ -57,9 +57,6 @@ constexpr std::size_t kRecordMost = 48;       // "host-bytes", a number of 20 di
 // Behind its last record, room for the zeros that end it at temp.dat's head.
 static_assert(kFirstPartMost + (2 * kMostCarryRounds + 2) * kRecordMost <= kMarkerLimit,
               "a marker that its reader cannot take");
-// What the first write of a new text clears at temp.dat's head: more than a first part.
-constexpr std::size_t kHeadCleared = 4096;
-static_assert(kFirstPartMost + kRecordMost <= kHeadCleared, "a first part that its zeros do not end");
 
 // The files one save or finishing works on.
 struct SavePaths {
@@ -139,8 +136,8 @@ std::unique_ptr<OutputFile> openTempToWrite(Files& files, const SavePaths& p, co
 // --- the marker
 
 // Writes the marker's first part at the head of temp.dat, open in `temp` with the save's
-// text written behind the room, whose head the text's first write cleared; flushes temp.dat,
-// and the folder when the save created temp.dat. Text and marker reach the disk together.
+// text written behind the room, over zeros written first; flushes temp.dat, and the folder
+// when the save created temp.dat. Text and marker reach the disk together.
 bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, OutputFile& temp, bool tempCreated,
                      std::string* reason);
 // A part goes right behind the marker's last whole part, over one a crash may have cut short;
@@ -148,7 +145,7 @@ bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, Outpu
 bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason);
 // Once the log is flushed the marker is no longer needed, and a marker that survives its
 // removal names a log that is already complete: it need not reach the disk at once. At
-// temp.dat's head it is written over with zeros, which a later first part ends on.
+// temp.dat's head a zero goes over its first byte.
 bool removeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& m, std::string* reason);
 // Where the marker `m` is kept, for a message.
 const fs::path& markerPath(const SavePaths& p, const SaveMarker& m);
@@ -181,6 +178,7 @@ enum class Finish {
     Done,        // the log holds the new text and every host byte; the marker is gone
     Replaced,    // the path led to another file once the log was written: the marker is gone
     TakenBack,   // failed before any byte of the save stayed in the log; marker and temp.dat are gone
+    Dropped,     // finishing only: the save never wrote to the log, and its marker is gone
     Unfinished,  // nothing was written, or what was written is taken back; files are left alone
     Pending,     // the log may be torn; the marker stands, and one more go may finish it
     Disturbed,   // the log may hold bytes of the save, and another go now would not help (another
@@ -195,6 +193,10 @@ struct Finished {
 };
 
 Finished done(Files& files, const SavePaths& p, const SaveMarker& m);
+// A marker at temp.dat's head whose text is not there whole, over a log that is still the old
+// text: a power cut in step 5's flush, before the log was touched. Nothing to finish and
+// nothing lost: the marker goes without a word, as a marker cut short does.
+Finished neverWritten(Files& files, const SavePaths& p, const SaveMarker& m);
 Finished unfinished(SaveFailure why, bool blocks);
 Finished pending(SaveFailure why);
 Finished disturbed(const SavePaths& p, LogChange change);

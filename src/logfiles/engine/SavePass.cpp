@@ -58,8 +58,7 @@ std::size_t passCrLfLines(const char* buf, std::size_t from, std::size_t end, st
 // gathered in a block and its long ones written as they are, its checksum taken on the way.
 // The last save's temp.dat is written over, not emptied: no marker names it now, and its
 // blocks are then reused instead of freed and taken again, which on ext4 makes the flush
-// about half as long. The text goes behind the marker's room, whose head is cleared first:
-// the marker written there later ends on these zeros, even when a crash cuts it short.
+// about half as long. The text goes behind the marker's room; the marker comes at step 5.
 class NewText {
 public:
     NewText(Files& files, const SavePaths& p) : files_(files), p_(p) {}
@@ -68,8 +67,7 @@ public:
         created_ = !files_.status(p_.temp).exists;
         out_ = openAnew(files_, p_.log, p_.temp, reason, WriteMode::Over);
         if (!out_) return false;
-        const std::vector<char> zeros(kHeadCleared, '\0');
-        if (out_->write(zeros.data(), zeros.size()) && out_->seek(kMarkerRoom)) return true;
+        if (out_->seek(kMarkerRoom)) return true;
         if (reason) *reason = out_->error();
         discard();
         return false;

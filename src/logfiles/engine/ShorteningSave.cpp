@@ -78,7 +78,9 @@ Finished recoverShortening(Files& files, const SavePaths& p, SaveMarker& m, LogH
     if (!tempIsTheSave(*raw, m)) {
         if (doneBeforeNextText(m) && newTextThere(m, *h.read, size) && cutAt(s1)) return done(files, p, m);
         // Zeros go over the freed bytes first: an old text whole means nothing was written.
-        return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), m.hasHostBytes || !isOld());
+        const bool untouched = !m.hasHostBytes && isOld();
+        if (untouched && m.atTempHead) return neverWritten(files, p, m);
+        return unfinished(failure(SaveProblem::TempNotTheSave, p.temp), !untouched);
     }
     auto zerosIn = [&](std::uint64_t from, std::uint64_t to) -> std::uint64_t {
         auto zeros = countZeros(*h.read, from, to, 0, nullptr);
