@@ -102,9 +102,8 @@ std::string zerosOf(const Context& ctx, const SaveFailure& f) {
 }
 
 std::string unfinishedText(const Context& ctx, const SaveFailure& problem) {
-    const std::filesystem::path marker = problem.marker.empty() ? ctx.appPath(kSaveMarkerFile) : problem.marker;
     return unfinishedSaveText(problemText(problem, Rewrite::Save), displayPath(ctx.appPath(kTempFile)),
-                              displayPath(marker)) +
+                              displayPath(problem.marker)) +
            zerosOf(ctx, problem) + reasonOf(problem);
 }
 

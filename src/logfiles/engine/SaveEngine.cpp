@@ -26,6 +26,7 @@ SaveLock lockFolder(Files& files, const SavePaths& p);
 SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logname, const std::vector<LineEdit>& edits,
                       LineEnds ends, const LineIndex* index, const WhileStill* still);
 RecoveryResult finishPendingLocked(Files& files, const fs::path& folder);
+RecoveryResult finishMarked(Files& files, const fs::path& folder, bool atHead);
 RecoveryResult finishRecorded(Files& files, const fs::path& folder, SaveMarker& m);
 SaveResult result(SaveOutcome outcome, SaveFailure why, std::optional<std::int64_t> lineAfterLast = std::nullopt);
 void stampField(std::string& line, int k, std::string_view stamp);
@@ -115,10 +116,9 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
     if (pendingSave.outcome == Recovery::Unfinished) {
         if (pendingSave.blocksSaves) return result(SaveOutcome::Blocked, pendingSave.failure);
         // The log holds nothing of that save; the start reported it already.
-        files.removeFile(p.marker, nullptr);
-        SaveMarker atHead;
-        atHead.atTempHead = true;
-        removeSaveMarker(files, p, atHead, nullptr);
+        SaveMarker reported;
+        reported.atTempHead = pendingSave.failure.marker == p.temp;
+        removeSaveMarker(files, p, reported, nullptr);
     }
     if (!edits.empty() && edits.front().line < 1)
         return result(SaveOutcome::Stopped, lineChanged(p, edits.front().line));
@@ -207,20 +207,23 @@ SaveResult saveLocked(Files& files, const SavePaths& p, const std::string& logna
 // Finishing, at the next start or before a save, with the lock held.
 RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
     const SavePaths none = pathsFor(folder, {});
+    // Earlier Pelmars kept the marker in a file of its own; this one keeps it at temp.dat's head.
+    const bool atHead = !files.status(none.marker).exists;
+    RecoveryResult finished = finishMarked(files, folder, atHead);
+    if (finished.outcome == Recovery::Unfinished) finished.failure.marker = atHead ? none.temp : none.marker;
+    return finished;
+}
+
+// The save that the marker in the one place or the other records, if there is one.
+RecoveryResult finishMarked(Files& files, const fs::path& folder, bool atHead) {
+    const SavePaths none = pathsFor(folder, {});
     std::string reason;
     std::string text;
-    bool atHead = false;
-    if (!files.status(none.marker).exists) {
-        // This Pelmar's saves keep it at temp.dat's head.
+    if (atHead) {
         std::optional<std::string> head = markerAtHead(files, none, &reason);
-        if (!head) {
-            RecoveryResult unreadable = unfinishedRecovery(failure(SaveProblem::MarkerUnreadable, none.temp, reason));
-            unreadable.failure.marker = none.temp;
-            return unreadable;
-        }
+        if (!head) return unfinishedRecovery(failure(SaveProblem::MarkerUnreadable, none.temp, reason));
         if (head->empty()) return {};
         text = std::move(*head);
-        atHead = true;
     } else {
         auto in = files.openRead(none.marker, &reason);
         if (!in) return unfinishedRecovery(failure(SaveProblem::MarkerUnreadable, none.marker, reason));
@@ -245,16 +248,11 @@ RecoveryResult finishPendingLocked(Files& files, const fs::path& folder) {
                 return unfinishedRecovery(failure(SaveProblem::MarkerNotRemoved, markerPath(none, m), reason));
             }
             return {Recovery::MarkerDropped, {}, false};
-        case MarkerState::Malformed: {
-            RecoveryResult damaged = unfinishedRecovery(failure(SaveProblem::MarkerDamaged, markerPath(none, m)));
-            damaged.failure.marker = markerPath(none, m);
-            return damaged;
-        }
+        case MarkerState::Malformed:
+            return unfinishedRecovery(failure(SaveProblem::MarkerDamaged, markerPath(none, m)));
         case MarkerState::Complete: break;
     }
-    RecoveryResult finished = finishRecorded(files, folder, m);
-    if (finished.outcome == Recovery::Unfinished) finished.failure.marker = markerPath(none, m);
-    return finished;
+    return finishRecorded(files, folder, m);
 }
 
 // The save that a whole marker records.

@@ -223,10 +223,9 @@ public:
     long long read(char* buffer, std::size_t size) override { return file_->read(buffer, size); }
     bool seek(std::uint64_t offset) override { return file_->seek(base_ + offset); }
     std::string error() const override { return file_->error(); }
-    FileStatus status() override { return behind(file_->status(), base_); }
-
-    static FileStatus behind(FileStatus st, std::uint64_t base) {
-        st.size = st.size > base ? st.size - base : 0;
+    FileStatus status() override {
+        FileStatus st = file_->status();
+        st.size = st.size > base_ ? st.size - base_ : 0;
         return st;
     }
 
@@ -286,23 +285,14 @@ bool writeSaveMarker(Files& files, const SavePaths& p, SaveMarker& marker, Outpu
 }
 
 bool addMarkerPart(Files& files, const SavePaths& p, SaveMarker& marker, const std::string& part, std::string* reason) {
-    if (marker.atTempHead) {
-        // Zeros behind the part: they end the marker, and write over a part cut short there.
-        auto out = files.openWrite(p.temp, WriteMode::Own, reason);
-        if (!out) return false;
-        const std::string bytes = part + std::string(kRecordMost, '\0');
-        if (!out->seek(marker.wholeLength) || !out->write(bytes.data(), bytes.size()) || !out->sync() ||
-            !out->close()) {
-            if (reason) *reason = out->error();
-            return false;
-        }
-        marker.wholeLength += part.size();
-        return true;
-    }
-    auto out = files.openWrite(p.marker, WriteMode::Own, reason);
+    // At the head, zeros behind the part end the marker and write over a part cut short
+    // there; an earlier Pelmar's marker file is cut to its whole parts instead.
+    const bool head = marker.atTempHead;
+    auto out = files.openWrite(markerPath(p, marker), WriteMode::Own, reason);
     if (!out) return false;
-    if (!out->truncate(marker.wholeLength) || !out->seek(marker.wholeLength) || !out->write(part.data(), part.size()) ||
-        !out->sync() || !out->close()) {
+    const std::string bytes = head ? part + std::string(kRecordMost, '\0') : part;
+    if ((!head && !out->truncate(marker.wholeLength)) || !out->seek(marker.wholeLength) ||
+        !out->write(bytes.data(), bytes.size()) || !out->sync() || !out->close()) {
         if (reason) *reason = out->error();
         return false;
     }
@@ -327,7 +317,6 @@ bool removeSaveMarker(Files& files, const SavePaths& p, const SaveMarker& m, std
 const fs::path& markerPath(const SavePaths& p, const SaveMarker& m) { return m.atTempHead ? p.temp : p.marker; }
 
 std::optional<std::string> markerAtHead(Files& files, const SavePaths& p, std::string* reason) {
-    static constexpr std::string_view kWords = "Pelmar save in progress";
     const FileStatus st = files.status(p.temp);
     if (!st.exists || st.isFolder) return std::string();
     auto in = files.openRead(p.temp, reason);
@@ -345,13 +334,10 @@ std::optional<std::string> markerAtHead(Files& files, const SavePaths& p, std::s
         const std::string_view got(buffer, static_cast<std::size_t>(n));
         const std::size_t zero = got.find('\0');
         text.append(got.substr(0, zero));
-        if (zero != std::string_view::npos) break;
         // Not a marker's beginning: the new text of an earlier Pelmar's save.
-        if (text.compare(0, kWords.size(), kWords.substr(0, std::min(text.size(), kWords.size()))) != 0) break;
+        if (zero != std::string_view::npos || !beginsAsMarker(text)) break;
     }
-    const std::string_view begins = std::string_view(text).substr(0, kWords.size());
-    if (kWords.substr(0, begins.size()) != begins) return std::string();
-    return text;
+    return beginsAsMarker(text) ? text : std::string();
 }
 
 bool markerStands(Files& files, const SavePaths& p) {

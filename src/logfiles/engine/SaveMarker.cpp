@@ -171,6 +171,11 @@ bool parseRecords(std::string_view text, std::size_t start, SaveMarker& m) {
 
 }  // namespace
 
+bool beginsAsMarker(std::string_view text) {
+    const std::string_view begins = text.substr(0, kHeadingOne.size());
+    return kHeadingOne.substr(0, begins.size()) == begins;
+}
+
 MarkerState parseMarker(std::string_view text, SaveMarker& m) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

@@ -94,5 +94,8 @@ enum class MarkerState {
     Malformed,   // anything else
 };
 MarkerState parseMarker(std::string_view text, SaveMarker& marker);
+// The text begins as a marker does, or is a beginning of its first line: what the head of
+// temp.dat holds when it holds a marker, whole or cut short.
+bool beginsAsMarker(std::string_view text);
 
 }  // namespace pelmar
